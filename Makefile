@@ -1,0 +1,33 @@
+# Thin wrapper over the CMake presets.
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup native windows test test-native test-windows clean
+
+all: native windows
+
+setup:
+	@scripts/setup
+
+build/native/build.ninja:
+	cmake --preset native
+
+build/win32/build.ninja:
+	cmake --preset win32
+
+native: setup build/native/build.ninja
+	cmake --build --preset native -j $(JOBS)
+
+# The shipped binaries land in build/win32/.
+windows: setup build/win32/build.ninja
+	cmake --build --preset win32 -j $(JOBS)
+
+test-native: native
+	ctest --preset native -j $(JOBS)
+
+test-windows: windows
+	scripts/with-display ctest --preset win32 -j $(JOBS)
+
+test: test-native test-windows
+
+clean:
+	rm -rf build

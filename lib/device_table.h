@@ -1,0 +1,36 @@
+// The library's process-wide state: the device table, the selection and the HID binding.
+// Plain data, zero when the library is loaded.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "hid_platform.h"
+
+namespace tessel {
+
+inline constexpr std::int32_t max_devices = 64;
+
+struct SupportedId {
+    std::uint16_t vendor_id;
+    std::uint16_t product_id;
+};
+
+// A row whose vendor id is 0 ends the table.
+inline constexpr std::array<SupportedId, 4> supported_ids{{
+    {0x0BFE, 0x1003},
+    {0x12ED, 0x1003},
+    {0x1352, 0x0100},
+    {0x0000, 0x0000},
+}};
+
+// Wait between a read request and the read of its reply, in milliseconds.
+inline constexpr std::uint32_t input_settle_ms = 50;
+
+extern bool hid_bound;
+extern std::array<platform::DeviceHandle, max_devices> device_handles;
+extern std::array<platform::ReportLengths, max_devices> device_caps;
+extern std::int32_t device_count;
+extern std::int32_t selected_device;
+
+}  // namespace tessel

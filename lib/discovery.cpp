@@ -1,0 +1,129 @@
+// Binding hid.dll, walking the HID interfaces and keeping the supported boards in the table.
+#include "discovery.h"
+
+#include "device_table.h"
+
+namespace tessel {
+namespace {
+
+using platform::Binding;
+using platform::Member;
+
+bool load_hid() {
+    switch (platform::bind_hid()) {
+    case Binding::bound:
+        return true;
+    case Binding::library_missing:
+        platform::show_message("Error at Load 'hid.dll'", "ERRR");
+        return false;
+    case Binding::get_attributes_missing:
+        platform::show_message("Error at HidD_GetAttributes", "ERR");
+        return false;
+    case Binding::get_hid_guid_missing:
+        platform::show_message("Error at HidD_GetHidGuid", "ERR");
+        return false;
+    case Binding::other_entry_missing:
+        return false;
+    }
+    return false;
+}
+
+// Admission needs both ids of one row; the end row never matches.
+bool is_supported(const platform::DeviceIds& ids) {
+    for (const SupportedId& row : supported_ids) {
+        if (row.vendor_id == 0) {
+            return false;
+        }
+        if (row.vendor_id == ids.vendor_id && row.product_id == ids.product_id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Takes the member into the next row if it opens and is a supported board.
+void admit_member(platform::InterfaceList list, std::uint32_t index, Member& member) {
+    platform::DeviceHandle handle = nullptr;
+    member = platform::open_member(list, index, handle);
+    if (member != Member::opened) {
+        return;
+    }
+    platform::DeviceIds ids;
+    if (!platform::read_ids(handle, ids) || !is_supported(ids)) {
+        platform::close_device(handle);
+        return;
+    }
+    device_handles[static_cast<std::size_t>(device_count)] = handle;
+    ++device_count;
+}
+
+std::int32_t enum_devices() {
+    platform::InterfaceList list = platform::open_interface_list();
+    Member member = Member::opened;
+    for (std::uint32_t index = 0; device_count < max_devices; ++index) {
+        admit_member(list, index, member);
+        if (member == Member::none) {
+            break;
+        }
+    }
+    platform::close_interface_list(list);
+    return device_count;
+}
+
+// A board whose capabilities cannot be read keeps its row with report lengths 0,
+// which the transfers refuse.
+void read_device_caps() {
+    for (std::int32_t row = 0; row < device_count; ++row) {
+        platform::ReportLengths lengths;
+        if (!platform::read_report_lengths(device_handles[static_cast<std::size_t>(row)], lengths)) {
+            lengths = {};
+        }
+        device_caps[static_cast<std::size_t>(row)] = lengths;
+    }
+}
+
+void close_devices() {
+    for (std::int32_t row = 0; row < device_count; ++row) {
+        platform::close_device(device_handles[static_cast<std::size_t>(row)]);
+    }
+}
+
+}  // namespace
+
+std::int32_t find_devices() {
+    // Rows of an earlier discovery are closed first, so repeated discoveries leak no handles.
+    close_devices();
+    device_count = 0;
+    if (!hid_bound) {
+        hid_bound = load_hid();
+        if (!hid_bound) {
+            return -1;
+        }
+    }
+    if (enum_devices() == 0) {
+        return -2;
+    }
+    read_device_caps();
+    return 0;
+}
+
+std::int32_t negated_device_count() {
+    return -device_count;
+}
+
+void select_device(std::int32_t index) {
+    if (index >= 0 && index < device_count) {
+        selected_device = index;
+    }
+}
+
+void free_devices() {
+    if (hid_bound) {
+        platform::release_hid();
+        hid_bound = false;
+    }
+    close_devices();
+    device_count = 0;
+}
+
+}  // namespace tessel

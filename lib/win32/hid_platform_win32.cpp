@@ -1,0 +1,198 @@
+// The Win32 side of the platform seam: SetupAPI for the walk, hid.dll bound at run time,
+// device files without overlapped I/O. The library never asks for GetLastError.
+#include "hid_platform.h"
+
+#include <windows.h>
+
+#include <setupapi.h>
+
+extern "C" {
+#include <hidsdi.h>
+#include <hidpi.h>
+}
+
+#include <array>
+
+namespace tessel::platform {
+namespace {
+
+// hid.dll's entry points, filled by bind_hid as a whole or not at all.
+struct HidApi {
+    decltype(&::HidD_GetAttributes) get_attributes;
+    decltype(&::HidD_GetHidGuid) get_hid_guid;
+    decltype(&::HidD_GetPreparsedData) get_preparsed_data;
+    decltype(&::HidD_FreePreparsedData) free_preparsed_data;
+    decltype(&::HidP_GetCaps) get_caps;
+};
+
+HMODULE hid_module = nullptr;
+HidApi hid{};
+
+// The walk over one interface list; discovery runs one walk at a time.
+struct InterfaceWalk {
+    HDEVINFO info;
+    GUID hid_guid;
+    SP_DEVICE_INTERFACE_DATA interface_data;
+};
+InterfaceWalk walk{};
+
+// Sizes of the 32-bit records, as SetupAPI checks them.
+constexpr DWORD interface_data_size = 28;
+constexpr DWORD interface_detail_fixed_size = 5;
+constexpr ULONG attributes_size = 12;
+
+template <class Function>
+bool look_up(Function& function, const char* name) {
+    function = reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(hid_module, name)));
+    return function != nullptr;
+}
+
+// Only the system directory's hid.dll: a file of that name beside the caller or in the
+// current directory must never be loaded in its place.
+HMODULE load_system_hid() {
+    std::array<char, MAX_PATH> path{};
+    const UINT length = ::GetSystemDirectoryA(path.data(), MAX_PATH);
+    constexpr char file_name[] = "\\hid.dll";
+    if (length == 0 || length + sizeof file_name > path.size()) {
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < sizeof file_name; ++i) {
+        path[length + i] = file_name[i];
+    }
+    return ::LoadLibraryA(path.data());
+}
+
+Binding look_up_entry_points() {
+    if (!look_up(hid.get_attributes, "HidD_GetAttributes")) {
+        return Binding::get_attributes_missing;
+    }
+    if (!look_up(hid.get_hid_guid, "HidD_GetHidGuid")) {
+        return Binding::get_hid_guid_missing;
+    }
+    if (!look_up(hid.get_preparsed_data, "HidD_GetPreparsedData") ||
+        !look_up(hid.free_preparsed_data, "HidD_FreePreparsedData") || !look_up(hid.get_caps, "HidP_GetCaps")) {
+        return Binding::other_entry_missing;
+    }
+    return Binding::bound;
+}
+
+// The device path of a listed interface, in a zero-filled block the caller frees;
+// null when its size cannot be learnt or the block cannot be had.
+PSP_DEVICE_INTERFACE_DETAIL_DATA_A fetch_detail() {
+    DWORD required = 0;
+    ::SetupDiGetDeviceInterfaceDetailA(walk.info, &walk.interface_data, nullptr, 0, &required, nullptr);
+    if (required == 0) {
+        return nullptr;
+    }
+    auto* detail = static_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_A>(::GlobalAlloc(GPTR, required + 4));
+    if (detail == nullptr) {
+        return nullptr;
+    }
+    detail->cbSize = interface_detail_fixed_size;
+    // A failure leaves the path empty, and the open that follows fails.
+    ::SetupDiGetDeviceInterfaceDetailA(walk.info, &walk.interface_data, detail, required, &required, nullptr);
+    return detail;
+}
+
+}  // namespace
+
+Binding bind_hid() {
+    hid_module = load_system_hid();
+    if (hid_module == nullptr) {
+        return Binding::library_missing;
+    }
+    const Binding binding = look_up_entry_points();
+    if (binding != Binding::bound) {
+        release_hid();
+    }
+    return binding;
+}
+
+void release_hid() {
+    if (hid_module != nullptr) {
+        ::FreeLibrary(hid_module);
+    }
+    hid_module = nullptr;
+    hid = {};
+}
+
+void show_message(const char* text, const char* caption) {
+    ::MessageBoxA(nullptr, text, caption, MB_OK);
+}
+
+InterfaceList open_interface_list() {
+    walk = {};
+    walk.interface_data.cbSize = interface_data_size;
+    hid.get_hid_guid(&walk.hid_guid);
+    walk.info = ::SetupDiGetClassDevsA(&walk.hid_guid, "", nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    return &walk;
+}
+
+void close_interface_list(InterfaceList) {
+    if (walk.info != INVALID_HANDLE_VALUE) {
+        ::SetupDiDestroyDeviceInfoList(walk.info);
+    }
+    walk.info = INVALID_HANDLE_VALUE;
+}
+
+Member open_member(InterfaceList, std::uint32_t index, DeviceHandle& handle) {
+    if (!::SetupDiEnumDeviceInterfaces(walk.info, nullptr, &walk.hid_guid, index, &walk.interface_data)) {
+        return Member::none;
+    }
+    PSP_DEVICE_INTERFACE_DETAIL_DATA_A detail = fetch_detail();
+    if (detail == nullptr) {
+        return Member::not_opened;
+    }
+    HANDLE file = ::CreateFileA(detail->DevicePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ::GlobalFree(detail);
+    if (file == INVALID_HANDLE_VALUE) {
+        return Member::not_opened;
+    }
+    handle = file;
+    return Member::opened;
+}
+
+bool read_ids(DeviceHandle handle, DeviceIds& ids) {
+    HIDD_ATTRIBUTES attributes{};
+    attributes.Size = attributes_size;
+    if (!hid.get_attributes(handle, &attributes)) {
+        return false;
+    }
+    ids = {attributes.VendorID, attributes.ProductID};
+    return true;
+}
+
+bool read_report_lengths(DeviceHandle handle, ReportLengths& lengths) {
+    PHIDP_PREPARSED_DATA preparsed = nullptr;
+    if (!hid.get_preparsed_data(handle, &preparsed)) {
+        return false;
+    }
+    HIDP_CAPS caps{};
+    const bool read = hid.get_caps(preparsed, &caps) == HIDP_STATUS_SUCCESS;
+    hid.free_preparsed_data(preparsed);
+    if (read) {
+        lengths = {caps.InputReportByteLength, caps.OutputReportByteLength};
+    }
+    return read;
+}
+
+void close_device(DeviceHandle handle) {
+    ::CloseHandle(handle);
+}
+
+bool write_report(DeviceHandle handle, const std::uint8_t* report, std::size_t length) {
+    DWORD written = 0;
+    return ::WriteFile(handle, report, static_cast<DWORD>(length), &written, nullptr) != FALSE;
+}
+
+bool read_report(DeviceHandle handle, std::uint8_t* report, std::size_t length) {
+    DWORD read = 0;
+    return ::ReadFile(handle, report, static_cast<DWORD>(length), &read, nullptr) != FALSE;
+}
+
+void wait_ms(std::uint32_t milliseconds) {
+    ::Sleep(milliseconds);
+}
+
+}  // namespace tessel::platform

@@ -1,0 +1,69 @@
+// An HD44780 character LCD controller, shaped like the chip: display data RAM, character
+// generator RAM, the address counter and the mode flags, driven through the instruction
+// register and the data register. No I/O: the board model feeds it, views read it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace sim {
+
+class Hd44780 {
+public:
+    static constexpr int ddram_size = 80;
+    static constexpr int cgram_size = 64;
+    static constexpr int visible_columns = 16;
+    static constexpr int visible_lines = 2;
+    static constexpr std::uint8_t line_1_base = 0x40;  // two-line mode: line 2 at 0x40 to 0x67
+
+    Hd44780() { reset(); }
+
+    // Power-on state, as the chip's internal reset leaves it.
+    void reset();
+
+    void write_instruction(std::uint8_t instruction);  // RS 0, R/W 0
+    void write_data(std::uint8_t value);               // RS 1, R/W 0
+    std::uint8_t read_busy_and_address() const;        // RS 0, R/W 1 (never busy here)
+    std::uint8_t read_data();                          // RS 1, R/W 1
+
+    // What the chip holds.
+    const std::array<std::uint8_t, ddram_size>& ddram() const { return ddram_; }
+    const std::array<std::uint8_t, cgram_size>& cgram() const { return cgram_; }
+    std::uint8_t address_counter() const { return address_counter_; }
+    bool addressing_cgram() const { return addressing_cgram_; }
+    int display_shift() const { return display_shift_; }  // 0 to 39, columns shifted left
+    bool increment() const { return increment_; }
+    bool shift_on_write() const { return shift_on_write_; }
+    bool display_on() const { return display_on_; }
+    bool cursor_on() const { return cursor_on_; }
+    bool blink_on() const { return blink_on_; }
+    bool eight_bit() const { return eight_bit_; }
+    bool two_lines() const { return two_lines_; }
+    bool tall_font() const { return tall_font_; }
+
+    // The character code shown at a visible position (line 0 or 1, column 0 to 15),
+    // following the display shift; a blank (0x20) while the display is off.
+    std::uint8_t visible_code(int line, int column) const;
+    // The 16 visible characters of a line as UTF-8, through the character ROM.
+    std::string line_text(int line) const;
+    // The visible position of the cursor, if the address counter points at a visible cell.
+    bool cursor_position(int& line, int& column) const;
+
+private:
+    std::array<std::uint8_t, ddram_size> ddram_{};
+    std::array<std::uint8_t, cgram_size> cgram_{};
+    std::uint8_t address_counter_ = 0;
+    bool addressing_cgram_ = false;
+    int display_shift_ = 0;
+    bool increment_ = true;
+    bool shift_on_write_ = false;
+    bool display_on_ = false;
+    bool cursor_on_ = false;
+    bool blink_on_ = false;
+    bool eight_bit_ = true;
+    bool two_lines_ = false;
+    bool tall_font_ = false;
+};
+
+}  // namespace sim

@@ -1,0 +1,29 @@
+// The platform seam over the simulated bus.
+#include "hid_platform.h"
+#include "simulated_bus.h"
+
+namespace tessel::platform {
+namespace {
+sim::SimulatedBus& bus() {
+    return sim::SimulatedBus::instance();
+}
+}  // namespace
+
+Binding bind_hid() { return bus().bind(); }
+void release_hid() { bus().release(); }
+void show_message(const char* text, const char* caption) { bus().show_message(text, caption); }
+InterfaceList open_interface_list() { return bus().open_list(); }
+void close_interface_list(InterfaceList) { bus().close_list(); }
+Member open_member(InterfaceList, std::uint32_t index, DeviceHandle& handle) { return bus().open_member(index, handle); }
+bool read_ids(DeviceHandle handle, DeviceIds& ids) { return bus().read_ids(handle, ids); }
+bool read_report_lengths(DeviceHandle handle, ReportLengths& lengths) { return bus().read_lengths(handle, lengths); }
+void close_device(DeviceHandle handle) { bus().close(handle); }
+bool write_report(DeviceHandle handle, const std::uint8_t* report, std::size_t length) {
+    return bus().write(handle, report, length);
+}
+bool read_report(DeviceHandle handle, std::uint8_t* report, std::size_t length) {
+    return bus().read(handle, report, length);
+}
+void wait_ms(std::uint32_t milliseconds) { bus().wait(milliseconds); }
+
+}  // namespace tessel::platform
