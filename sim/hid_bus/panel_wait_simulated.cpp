@@ -1,0 +1,7 @@
+// The panel driver's wait, recorded on the simulated bus in order with the reports.
+#include "panel_wait.h"
+#include "simulated_bus.h"
+
+void panel_wait_ms(std::uint32_t milliseconds) {
+    sim::SimulatedBus::instance().record_wait(milliseconds);
+}
