@@ -1,1 +1,224 @@
+#include <utility>
+
 #include "library_fixture.h"
+
+namespace tessel_test {
+namespace {
+
+using sim::Step;
+using tessel::platform::Binding;
+
+class DiscoveryTest : public LibraryTest {};
+
+struct AdmissionCase {
+    std::uint16_t vendor_id;
+    std::uint16_t product_id;
+    bool admitted;
+};
+
+class AdmissionTest : public LibraryTest, public ::testing::WithParamInterface<AdmissionCase> {};
+
+// Vendor and product id are admitted only as the pair of one row; the end row never matches.
+TEST_P(AdmissionTest, AdmitsOnlyTheSupportedPairs) {
+    const AdmissionCase& c = GetParam();
+    bus().plug({.vendor_id = c.vendor_id, .product_id = c.product_id});
+
+    EXPECT_EQ(uio_find(0, 0, 0, 0), c.admitted ? 0 : -2);
+    EXPECT_EQ(uio_getdevs(0, 0, 0, 0), c.admitted ? -1 : 0);
+    EXPECT_EQ(bus().open_handle_count(), c.admitted ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, AdmissionTest,
+                         ::testing::Values(AdmissionCase{0x0BFE, 0x1003, true}, AdmissionCase{0x12ED, 0x1003, true},
+                                           AdmissionCase{0x1352, 0x0100, true}, AdmissionCase{0x0BFE, 0x0100, false},
+                                           AdmissionCase{0x1352, 0x1003, false}, AdmissionCase{0x12ED, 0x0100, false},
+                                           AdmissionCase{0x0000, 0x0000, false}, AdmissionCase{0x845E, 0x0001, false}));
+
+TEST_F(DiscoveryTest, NoSupportedBoardLeavesTheTableEmpty) {
+    bus().plug(foreign);
+
+    EXPECT_EQ(uio_find(0, 0, 0, 0), -2);
+    EXPECT_EQ(uio_getdevs(0, 0, 0, 0), 0);
+    EXPECT_EQ(uio_seldev(0, 0, 0, 0), 0);
+    EXPECT_EQ(tessel::selected_device, 0);
+    EXPECT_EQ(closed_interfaces(), std::vector<int>{0});
+}
+
+TEST_F(DiscoveryTest, EmptyBusFindsNothing) {
+    EXPECT_EQ(uio_find(0, 0, 0, 0), -2);
+    EXPECT_EQ(bus().steps_of(Step::Kind::member_query).size(), 1u);
+    EXPECT_EQ(bus().steps_of(Step::Kind::list_close).size(), 1u);
+}
+
+TEST_F(DiscoveryTest, ForeignDeviceBetweenTwoBoardsLeavesNoGap) {
+    const int first = bus().plug(board_a);
+    const int other = bus().plug(foreign);
+    const int second = bus().plug(board_c);
+
+    EXPECT_EQ(uio_find(0, 0, 0, 0), 0);
+    EXPECT_EQ(uio_getdevs(0, 0, 0, 0), -2);
+    EXPECT_EQ(closed_interfaces(), std::vector<int>{other});
+
+    // Row order is listing order: a write to row 1 reaches the second board.
+    uio_seldev(1, 0, 0, 0);
+    EXPECT_EQ(uio_out(0, 0x55, 0, 0), 0);
+    EXPECT_TRUE(bus().written_reports(first).empty());
+    EXPECT_EQ(bus().written_reports(second).size(), 1u);
+}
+
+TEST_F(DiscoveryTest, StopsAtTheSixtyFourthBoard) {
+    for (int i = 0; i < 66; ++i) {
+        bus().plug(board_b);
+    }
+
+    EXPECT_EQ(uio_find(0, 0, 0, 0), 0);
+    EXPECT_EQ(uio_getdevs(0, 0, 0, 0), -64);
+    const std::vector<int> opened = opened_interfaces();
+    ASSERT_EQ(opened.size(), 64u);
+    EXPECT_EQ(opened.back(), 63);
+    // Interfaces after the 64th board are not even queried.
+    EXPECT_EQ(bus().steps_of(Step::Kind::member_query).size(), 64u);
+    EXPECT_EQ(bus().steps_of(Step::Kind::read_caps).size(), 64u);
+}
+
+TEST_F(DiscoveryTest, SkipsInterfacesThatCannotBeUsed) {
+    bus().plug({.vendor_id = 0x0BFE, .product_id = 0x1003, .opens = false});
+    bus().plug({.vendor_id = 0x0BFE, .product_id = 0x1003, .ids_readable = false});
+    const int usable = bus().plug(board_a);
+
+    EXPECT_EQ(uio_find(0, 0, 0, 0), 0);
+    EXPECT_EQ(uio_getdevs(0, 0, 0, 0), -1);
+    EXPECT_EQ(opened_interfaces(), (std::vector<int>{1, usable}));
+    EXPECT_EQ(closed_interfaces(), std::vector<int>{1});  // the one whose ids could not be read
+    uio_out(0, 1, 0, 0);
+    EXPECT_EQ(bus().written_reports(usable).size(), 1u);
+}
+
+TEST_F(DiscoveryTest, FindingTwiceGivesTheSameRowsAndLeaksNothing) {
+    const int first = bus().plug(board_a);
+    const int second = bus().plug(board_b);
+    uio_find(0, 0, 0, 0);
+    uio_seldev(1, 0, 0, 0);
+    const auto rows = std::pair{tessel::device_handles[0], tessel::device_handles[1]};
+    bus().clear_steps();
+
+    EXPECT_EQ(uio_find(0, 0, 0, 0), 0);
+    EXPECT_EQ(uio_getdevs(0, 0, 0, 0), -2);
+    EXPECT_EQ(tessel::selected_device, 1);
+    EXPECT_EQ(closed_interfaces(), (std::vector<int>{first, second}));
+    EXPECT_EQ(opened_interfaces(), (std::vector<int>{first, second}));
+    EXPECT_EQ(bus().open_handle_count(), 2);
+    EXPECT_NE(rows.first, tessel::device_handles[0]);  // fresh handles to the same boards
+    // Bound already: no second binding.
+    EXPECT_TRUE(bus().steps_of(Step::Kind::bind).empty());
+}
+
+TEST_F(DiscoveryTest, UnpluggedBoardWithRowOneSelected) {
+    bus().plug(board_a);
+    const int second = bus().plug(board_b);
+    uio_find(0, 0, 0, 0);
+    uio_seldev(1, 0, 0, 0);
+    bus().unplug(second);
+
+    EXPECT_EQ(uio_find(0, 0, 0, 0), 0);
+    EXPECT_EQ(uio_getdevs(0, 0, 0, 0), -1);
+    EXPECT_EQ(tessel::selected_device, 1);
+    EXPECT_EQ(uio_out(0, 1, 0, 0), -1);  // row 1 is no board any more
+    EXPECT_TRUE(bus().steps_of(Step::Kind::write).empty());
+
+    uio_seldev(0, 0, 0, 0);
+    EXPECT_EQ(tessel::selected_device, 0);
+    EXPECT_EQ(uio_out(0, 1, 0, 0), 0);
+}
+
+TEST_F(DiscoveryTest, SelectionIgnoresIndicesOutsideTheTable) {
+    bus().plug(board_a);
+    bus().plug(board_b);
+    bus().plug(board_c);
+    uio_find(0, 0, 0, 0);
+
+    for (const std::int32_t index : {-1, 3, 4, 1000, INT32_MIN}) {
+        EXPECT_EQ(uio_seldev(index, 0, 0, 0), 0);
+        EXPECT_EQ(tessel::selected_device, 0) << index;
+    }
+    EXPECT_EQ(uio_seldev(2, 0, 0, 0), 0);
+    EXPECT_EQ(tessel::selected_device, 2);
+}
+
+TEST_F(DiscoveryTest, FreeClosesEverythingAndIsHarmlessTwice) {
+    EXPECT_EQ(uio_free(0, 0, 0, 0), 0);  // before any find
+    EXPECT_TRUE(bus().steps().empty());
+
+    bus().plug(board_a);
+    bus().plug(board_b);
+    uio_find(0, 0, 0, 0);
+    uio_seldev(1, 0, 0, 0);
+
+    EXPECT_EQ(uio_free(0, 0, 0, 0), 0);
+    EXPECT_EQ(bus().open_handle_count(), 0);
+    EXPECT_FALSE(bus().hid_bound());
+    EXPECT_EQ(tessel::selected_device, 1);
+    bus().clear_steps();
+
+    EXPECT_EQ(uio_free(0, 0, 0, 0), 0);
+    EXPECT_TRUE(bus().steps().empty());
+    EXPECT_EQ(uio_getdevs(0, 0, 0, 0), 0);
+}
+
+TEST_F(DiscoveryTest, BoardWithoutCapabilitiesKeepsItsRowButIsNeverWritten) {
+    const int board = bus().plug({.vendor_id = 0x1352, .product_id = 0x0100, .caps_readable = false});
+
+    EXPECT_EQ(uio_find(0, 0, 0, 0), 0);
+    EXPECT_EQ(uio_getdevs(0, 0, 0, 0), -1);
+    EXPECT_EQ(tessel::device_caps[0].output, 0);
+    EXPECT_EQ(uio_out(1, 2, 0, 0), -1);
+    std::int32_t value = 7;
+    EXPECT_EQ(uio_inp(&value, 0, 0, 0), -1);
+    EXPECT_EQ(value, 7);
+    EXPECT_TRUE(bus().written_reports(board).empty());
+}
+
+struct BindingCase {
+    Binding failure;
+    const char* text;  // null: no message
+    const char* caption;
+};
+
+class BindingFailureTest : public LibraryTest, public ::testing::WithParamInterface<BindingCase> {};
+
+TEST_P(BindingFailureTest, ReportsAndBindsAgainAtTheNextFind) {
+    const BindingCase& c = GetParam();
+    bus().plug(board_a);
+    bus().set_binding(c.failure);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bus().clear_steps();
+        EXPECT_EQ(uio_find(0, 0, 0, 0), -1);
+        EXPECT_FALSE(bus().hid_bound());
+        EXPECT_EQ(uio_getdevs(0, 0, 0, 0), 0);
+        EXPECT_EQ(bus().steps_of(Step::Kind::bind).size(), 1u);
+        EXPECT_TRUE(bus().steps_of(Step::Kind::list_open).empty());
+        const std::vector<Step> messages = bus().steps_of(Step::Kind::message);
+        if (c.text == nullptr) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, c.text);
+            EXPECT_EQ(messages[0].caption, c.caption);
+        }
+    }
+
+    bus().set_binding(Binding::bound);
+    EXPECT_EQ(uio_find(0, 0, 0, 0), 0);
+    EXPECT_TRUE(bus().hid_bound());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, BindingFailureTest,
+    ::testing::Values(BindingCase{Binding::library_missing, "Error at Load 'hid.dll'", "ERRR"},
+                      BindingCase{Binding::get_attributes_missing, "Error at HidD_GetAttributes", "ERR"},
+                      BindingCase{Binding::get_hid_guid_missing, "Error at HidD_GetHidGuid", "ERR"},
+                      BindingCase{Binding::other_entry_missing, nullptr, nullptr}));
+
+}  // namespace
+}  // namespace tessel_test

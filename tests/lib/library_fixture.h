@@ -34,7 +34,9 @@ protected:
     static std::vector<int> opened_interfaces() {
         std::vector<int> ids;
         for (const sim::Step& step : bus().steps_of(sim::Step::Kind::open)) {
-            ids.push_back(step.interface);
+            if (step.ok) {
+                ids.push_back(step.interface);
+            }
         }
         return ids;
     }

@@ -1,1 +1,239 @@
+#include <deque>
+#include <memory>
+
 #include "library_fixture.h"
+
+namespace tessel_test {
+namespace {
+
+using sim::Step;
+using Reports = std::vector<std::vector<std::uint8_t>>;
+
+// A device that answers every report with a reply whose byte 2 the test chooses.
+class AnsweringDevice : public sim::ReportEndpoint {
+public:
+    explicit AnsweringDevice(std::uint8_t answer) : answer_(answer) {}
+    void receive_output_report(std::span<const std::uint8_t>) override { pending_.push_back({0, 0, answer_, 0, 0}); }
+    std::optional<std::vector<std::uint8_t>> next_input_report() override {
+        if (pending_.empty()) {
+            return std::nullopt;
+        }
+        auto report = pending_.front();
+        pending_.pop_front();
+        return report;
+    }
+
+private:
+    std::uint8_t answer_;
+    std::deque<std::vector<std::uint8_t>> pending_;
+};
+
+class TransferTest : public LibraryTest {
+protected:
+    int plug_board(std::uint16_t input_length = 9, std::uint16_t output_length = 9, std::uint8_t answer = 0x5A) {
+        sim::InterfaceSpec spec = board_c;
+        spec.input_length = input_length;
+        spec.output_length = output_length;
+        spec.endpoint = std::make_shared<AnsweringDevice>(answer);
+        return bus().plug(spec);
+    }
+
+    static std::vector<std::uint8_t> report(std::uint8_t command, std::uint8_t value, std::size_t length = 9) {
+        std::vector<std::uint8_t> bytes(length, 0);
+        bytes[1] = command;
+        bytes[2] = value;
+        return bytes;
+    }
+};
+
+struct OutCase {
+    std::int32_t port;
+    std::int32_t value;
+    std::int32_t extended;
+    std::int32_t fourth;
+    std::uint8_t command;
+    std::uint8_t byte2;
+};
+
+class OutCommandTest : public TransferTest, public ::testing::WithParamInterface<OutCase> {};
+
+TEST_P(OutCommandTest, BuildsTheRequestReport) {
+    const OutCase& c = GetParam();
+    const int board = plug_board();
+
+    EXPECT_EQ(uio_out(c.port, c.value, c.extended, c.fourth), 0);
+    EXPECT_EQ(bus().written_reports(board), Reports{report(c.command, c.byte2)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, OutCommandTest,
+                         ::testing::Values(OutCase{0, 0x12, 0, 0, 0x01, 0x12}, OutCase{1, 10, 0, 0, 0x02, 0x0A},
+                                           OutCase{2, 0x1FF, 0, 0, 0x01, 0xFF}, OutCase{3, -1, 0, 0, 0x02, 0xFF},
+                                           OutCase{1, 256, 0, 0, 0x02, 0x00}, OutCase{0, 7, 1, 0, 0x10, 7},
+                                           OutCase{1, 7, 1, 0, 0x11, 7}, OutCase{2, 7, 1, 0, 0x12, 7},
+                                           OutCase{3, 0x30, 1, 0, 0x13, 0x30}, OutCase{4, 1, 1, 0, 0x10, 1},
+                                           OutCase{7, 1, 1, 0, 0x13, 1}, OutCase{5, 1, 2, 0, 0x11, 1},
+                                           OutCase{6, 1, -1, 0, 0x12, 1}, OutCase{1, 9, 0, -77, 0x02, 9}));
+
+struct InpCase {
+    std::int32_t port;
+    std::int32_t extended;
+    std::uint8_t command;
+};
+
+class InpCommandTest : public TransferTest, public ::testing::WithParamInterface<InpCase> {};
+
+TEST_P(InpCommandTest, BuildsTheRequestAndDeliversByteTwo) {
+    const InpCase& c = GetParam();
+    const int board = plug_board(9, 9, 0xFF);
+
+    std::int32_t value = -5;
+    EXPECT_EQ(uio_inp(&value, c.port, c.extended, 123), 0);
+    EXPECT_EQ(value, 255);
+    EXPECT_EQ(bus().written_reports(board), Reports{report(c.command, 0)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, InpCommandTest,
+                         ::testing::Values(InpCase{0, 0, 0x03}, InpCase{1, 0, 0x04}, InpCase{2, 0, 0x03},
+                                           InpCase{3, 0, 0x04}, InpCase{0, 1, 0x14}, InpCase{3, 1, 0x17},
+                                           InpCase{4, 1, 0x14}, InpCase{5, 1, 0x15}, InpCase{7, -1, 0x17}));
+
+TEST_F(TransferTest, WritesExactlyTheOutputReportLength) {
+    for (const std::uint16_t length : {3, 9, 65, 128}) {
+        SetUp();
+        const int board = plug_board(9, length);
+        EXPECT_EQ(uio_out(1, 0xA5, 0, 0), 0);
+        EXPECT_EQ(bus().written_reports(board), Reports{report(0x02, 0xA5, length)}) << length;
+    }
+}
+
+TEST_F(TransferTest, RefusesReportLengthsOutsideTheBuffer) {
+    struct Lengths {
+        std::uint16_t input;
+        std::uint16_t output;
+        std::int32_t out_result;
+    };
+    for (const Lengths& c : {Lengths{9, 0, -1}, Lengths{9, 129, -1}, Lengths{0, 9, 0}, Lengths{129, 9, 0}}) {
+        SetUp();
+        const int board = plug_board(c.input, c.output);
+        EXPECT_EQ(uio_out(0, 1, 0, 0), c.out_result);
+        bus().clear_steps();
+        std::int32_t value = 42;
+        EXPECT_EQ(uio_inp(&value, 0, 0, 0), -1);
+        EXPECT_EQ(value, 42);
+        EXPECT_TRUE(bus().written_reports(board).empty());
+        EXPECT_TRUE(bus().steps_of(Step::Kind::read).empty());
+    }
+}
+
+TEST_F(TransferTest, ReadWaitsFiftyMillisecondsBetweenRequestAndReply) {
+    plug_board();
+    uio_find(0, 0, 0, 0);
+    bus().clear_steps();
+    std::int32_t value = 0;
+
+    ASSERT_EQ(uio_inp(&value, 1, 0, 0), 0);
+    std::vector<Step::Kind> kinds;
+    for (const Step& step : bus().steps()) {
+        kinds.push_back(step.kind);
+    }
+    EXPECT_EQ(kinds, (std::vector{Step::Kind::write, Step::Kind::wait, Step::Kind::read}));
+    EXPECT_EQ(bus().steps()[1].value, 50u);
+}
+
+TEST_F(TransferTest, FailedRequestWriteMeansNoWaitAndNoRead) {
+    const int board = plug_board();
+    uio_find(0, 0, 0, 0);
+    bus().fail_writes(board, true);
+    bus().clear_steps();
+    std::int32_t value = 9;
+
+    EXPECT_EQ(uio_inp(&value, 0, 0, 0), -1);
+    EXPECT_EQ(uio_out(0, 1, 0, 0), -1);
+    EXPECT_EQ(value, 9);
+    EXPECT_TRUE(bus().steps_of(Step::Kind::wait).empty());
+    EXPECT_TRUE(bus().steps_of(Step::Kind::read).empty());
+}
+
+TEST_F(TransferTest, FailedReplyReadGivesMinusTwoAndKeepsTheValue) {
+    const int board = plug_board();
+    bus().fail_reads(board, true);
+    std::int32_t value = 9;
+
+    EXPECT_EQ(uio_inp(&value, 0, 0, 0), -2);
+    EXPECT_EQ(value, 9);
+    EXPECT_EQ(bus().written_reports(board).size(), 1u);
+    EXPECT_EQ(bus().steps_of(Step::Kind::wait).size(), 1u);
+}
+
+TEST_F(TransferTest, NullValuePointerSendsNothing) {
+    const int board = plug_board();
+
+    EXPECT_EQ(uio_inp(nullptr, 0, 0, 0), -1);
+    EXPECT_TRUE(bus().steps().empty());
+    EXPECT_TRUE(bus().written_reports(board).empty());
+}
+
+TEST_F(TransferTest, FirstTransferFindsTheBoardsItself) {
+    const int board = plug_board();
+
+    EXPECT_EQ(uio_out(1, 10, 0, 0), 0);
+    EXPECT_EQ(bus().steps().front().kind, Step::Kind::bind);
+    EXPECT_EQ(bus().written_reports(board).size(), 1u);
+    bus().clear_steps();
+
+    // Once the table holds a board, transfers never run discovery again.
+    uio_out(1, 10, 0, 0);
+    EXPECT_TRUE(bus().steps_of(Step::Kind::list_open).empty());
+}
+
+TEST_F(TransferTest, WithoutBoardsEveryTransferSearchesAgain) {
+    bus().plug(foreign);
+    std::int32_t value = 3;
+
+    EXPECT_EQ(uio_out(1, 10, 0, 0), -1);
+    EXPECT_EQ(uio_inp(&value, 0, 0, 0), -1);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(bus().steps_of(Step::Kind::list_open).size(), 2u);
+    EXPECT_TRUE(bus().steps_of(Step::Kind::write).empty());
+
+    const int board = plug_board();
+    EXPECT_EQ(uio_out(1, 10, 0, 0), 0);
+    EXPECT_EQ(bus().written_reports(board).size(), 1u);
+}
+
+TEST_F(TransferTest, MissingHidLibraryShowsItsMessageAtEveryTransfer) {
+    plug_board();
+    bus().set_binding(tessel::platform::Binding::library_missing);
+
+    EXPECT_EQ(uio_out(1, 10, 0, 0), -1);
+    EXPECT_EQ(uio_out(1, 10, 0, 0), -1);
+    EXPECT_EQ(bus().steps_of(Step::Kind::message).size(), 2u);
+}
+
+TEST_F(TransferTest, UnpluggedBoardFailsUntilTheCallerFindsAgain) {
+    const int board = plug_board();
+    ASSERT_EQ(uio_out(0, 1, 0, 0), 0);
+    bus().unplug(board);
+    bus().clear_steps();
+
+    EXPECT_EQ(uio_out(0, 1, 0, 0), -1);
+    EXPECT_EQ(uio_out(0, 1, 0, 0), -1);
+    EXPECT_TRUE(bus().steps_of(Step::Kind::list_open).empty());
+    EXPECT_EQ(uio_getdevs(0, 0, 0, 0), -1);
+}
+
+TEST_F(TransferTest, AfterFreeTheNextTransferBindsAndFindsAgain) {
+    const int board = plug_board();
+    uio_out(0, 1, 0, 0);
+    uio_free(0, 0, 0, 0);
+    bus().clear_steps();
+
+    EXPECT_EQ(uio_out(0, 2, 0, 0), 0);
+    ASSERT_GE(bus().steps().size(), 2u);
+    EXPECT_EQ(bus().steps()[0].kind, Step::Kind::bind);
+    EXPECT_EQ(bus().steps()[1].kind, Step::Kind::list_open);
+    EXPECT_EQ(bus().written_reports(board).back(), report(0x01, 2));
+}
+
+}  // namespace
+}  // namespace tessel_test
