@@ -1,0 +1,25 @@
+#include "board_call_recorder.h"
+
+#include "panel_wait.h"
+#include "tessel.h"
+
+std::vector<BoardCall>& recorded_calls() {
+    static std::vector<BoardCall> calls;
+    return calls;
+}
+
+std::ostream& operator<<(std::ostream& out, const BoardCall& call) {
+    if (call.kind == BoardCall::Kind::wait) {
+        return out << "wait " << call.value << " ms";
+    }
+    return out << "uio_out(" << call.port << ", " << call.value << ", " << call.extended << ", " << call.fourth << ")";
+}
+
+extern "C" int32_t TESSEL_CALL uio_out(int32_t port, int32_t value, int32_t extended, int32_t fourth) noexcept {
+    recorded_calls().push_back({BoardCall::Kind::out, port, value, extended, fourth});
+    return -1;  // the driver must not care: no board here
+}
+
+void panel_wait_ms(std::uint32_t milliseconds) {
+    recorded_calls().push_back(BoardCall::wait(static_cast<std::int32_t>(milliseconds)));
+}

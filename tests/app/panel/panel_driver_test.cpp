@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board_call_recorder.h"
+#include "panel_driver.h"
+
+namespace {
+
+using Calls = std::vector<BoardCall>;
+const auto port1 = BoardCall::port1;
+const auto byte = BoardCall::byte;
+const auto wait = BoardCall::wait;
+
+// The driver as the program finds it at start: no control image sent yet.
+class PanelDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        last_control = 256;
+        aux_line = 0;
+        recorded_calls().clear();
+    }
+
+    static Calls take_calls() {
+        Calls calls = recorded_calls();
+        recorded_calls().clear();
+        return calls;
+    }
+
+    static void panel_start() {
+        aux_line = 1;
+        lcd_init();
+        aux_line = 0;
+        lcd_control_idle();
+    }
+};
+
+TEST_F(PanelDriverTest, PanelStartThenTwoCharactersOnLineOne) {
+    panel_start();
+    EXPECT_EQ(take_calls(), (Calls{wait(3), port1(10), byte(0x30), wait(6), byte(0x30), wait(3), byte(0x30),
+                                   byte(0x38), byte(0x0C), byte(0x01), byte(0x06), port1(0)}));
+    EXPECT_EQ(last_control, 10);
+
+    lcd_locate(0, 1);
+    lcd_print("AB");
+    EXPECT_EQ(take_calls(), (Calls{port1(8), byte(0xC0), port1(9), byte(0x41), byte(0x42)}));
+    EXPECT_EQ(last_control, 9);
+}
+
+TEST_F(PanelDriverTest, ShutdownAfterEarlierTransfersMakesNineteenCalls) {
+    lcd_print("x");
+    take_calls();
+
+    aux_line = 1;
+    lcd_control_idle();
+    lcd_clear();
+    lcd_print(" --- \xBC\xAD\xB3\xD8\xAE\xB3 ---");
+
+    Calls expected{port1(2), port1(10), byte(0x01), port1(11)};
+    for (const int code : {0x20, 0x2D, 0x2D, 0x2D, 0x20, 0xBC, 0xAD, 0xB3, 0xD8, 0xAE, 0xB3, 0x20, 0x2D, 0x2D, 0x2D}) {
+        expected.push_back(byte(code));
+    }
+    EXPECT_EQ(take_calls(), expected);
+    EXPECT_EQ(expected.size(), 19u);
+}
+
+// Port 1 is written before a byte only when the control image differs from the last one.
+struct ImageCase {
+    const char* name;
+    std::int16_t last;
+    std::int16_t aux;
+    bool data;
+    Calls calls;
+};
+
+class ControlImageTest : public PanelDriverTest, public ::testing::WithParamInterface<ImageCase> {};
+
+TEST_P(ControlImageTest, WritesPortOneOnlyOnChange) {
+    const ImageCase& c = GetParam();
+    last_control = c.last;
+    aux_line = c.aux;
+    if (c.data) {
+        lcd_write_data(0x41);
+    } else {
+        lcd_write_instruction(0x41);
+    }
+    EXPECT_EQ(take_calls(), c.calls);
+    EXPECT_EQ(last_control, c.calls.size() == 2 ? c.calls[0].value : c.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, ControlImageTest,
+    ::testing::Values(ImageCase{"FirstTransferAfterStart", 256, 0, false, {port1(8), byte(0x41)}},
+                      ImageCase{"FirstCharacterAfterStart", 256, 1, true, {port1(11), byte(0x41)}},
+                      ImageCase{"InstructionAfterInstruction", 8, 0, false, {byte(0x41)}},
+                      ImageCase{"CharacterAfterCharacter", 9, 0, true, {byte(0x41)}},
+                      ImageCase{"CharacterAfterInstruction", 8, 0, true, {port1(9), byte(0x41)}},
+                      ImageCase{"InstructionAfterCharacter", 9, 0, false, {port1(8), byte(0x41)}},
+                      ImageCase{"AuxLineRaised", 8, 1, false, {port1(10), byte(0x41)}},
+                      ImageCase{"AuxLineDropped", 11, 0, true, {port1(9), byte(0x41)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PanelDriverTest, IdleWriteLeavesTheLastControlImage) {
+    last_control = 9;
+    for (const std::int16_t aux : {0, 1}) {
+        aux_line = aux;
+        lcd_control_idle();
+    }
+    EXPECT_EQ(take_calls(), (Calls{port1(0), port1(2)}));
+    EXPECT_EQ(last_control, 9);
+}
+
+TEST_F(PanelDriverTest, SelectMaskPicksTheExtendedCode) {
+    last_control = 8;
+    for (const std::int16_t mask : {1, 2, 4, 8, 0, 3, 16, -8}) {
+        lcd_transfer(0x55, 8, mask);
+    }
+    const Calls expected{{BoardCall::Kind::out, 0, 0x55, 1}, {BoardCall::Kind::out, 1, 0x55, 1},
+                         {BoardCall::Kind::out, 2, 0x55, 1}, {BoardCall::Kind::out, 3, 0x55, 1},
+                         {BoardCall::Kind::out, 0, 0x55, 1}, {BoardCall::Kind::out, 0, 0x55, 1},
+                         {BoardCall::Kind::out, 0, 0x55, 1}, {BoardCall::Kind::out, 0, 0x55, 1}};
+    EXPECT_EQ(take_calls(), expected);
+}
+
+struct InstructionCase {
+    void (*operation)();
+    std::int32_t instruction;
+};
+
+class InstructionTest : public PanelDriverTest, public ::testing::WithParamInterface<InstructionCase> {};
+
+// Flags are the controller's instruction bits, added as they come.
+TEST_P(InstructionTest, SendsOneInstructionByte) {
+    last_control = 8;
+    GetParam().operation();
+    EXPECT_EQ(take_calls(), Calls{byte(GetParam().instruction)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Instructions, InstructionTest,
+    ::testing::Values(InstructionCase{[] { lcd_clear(); }, 0x01}, InstructionCase{[] { lcd_entry_mode(1, 0); }, 0x06},
+                      InstructionCase{[] { lcd_entry_mode(0, 1); }, 0x05},
+                      InstructionCase{[] { lcd_display_control(1, 0, 0); }, 0x0C},
+                      InstructionCase{[] { lcd_display_control(1, 1, 1); }, 0x0F},
+                      InstructionCase{[] { lcd_function_set(1, 1, 0); }, 0x38},
+                      InstructionCase{[] { lcd_function_set(0, 0, 1); }, 0x24},
+                      InstructionCase{[] { lcd_entry_mode(2, 0); }, 0x08},
+                      InstructionCase{[] { lcd_locate(0, 0); }, 0x80}, InstructionCase{[] { lcd_locate(15, 0); }, 0x8F},
+                      InstructionCase{[] { lcd_locate(0, 1); }, 0xC0},
+                      InstructionCase{[] { lcd_locate(15, 1); }, 0xCF}));
+
+TEST_F(PanelDriverTest, LocateOutOfRangeSendsNothing) {
+    last_control = 8;
+    const std::vector<std::pair<std::int16_t, std::int16_t>> outside{{16, 0}, {-1, 0}, {0, 2}, {0, -1}, {-1, 2}};
+    for (const auto& [column, line] : outside) {
+        lcd_locate(column, line);
+    }
+    EXPECT_TRUE(take_calls().empty());
+    EXPECT_EQ(last_control, 8);
+}
+
+struct PrintCase {
+    const char* name;
+    std::string text;
+    std::size_t sent;  // bytes that reach the panel
+};
+
+class PrintTest : public PanelDriverTest, public ::testing::WithParamInterface<PrintCase> {};
+
+TEST_P(PrintTest, SendsTheBytesBeforeTheFirstZero) {
+    const PrintCase& c = GetParam();
+    last_control = 9;
+    lcd_print(c.text);
+
+    Calls expected;
+    for (std::size_t i = 0; i < c.sent; ++i) {
+        expected.push_back(byte(static_cast<std::uint8_t>(c.text[i])));
+    }
+    EXPECT_EQ(take_calls(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PrintTest,
+    ::testing::Values(PrintCase{"Empty", "", 0}, PrintCase{"StartsWithZero", std::string("\0AB", 3), 0},
+                      PrintCase{"ZeroInside", std::string("AB\0CD", 5), 2},
+                      PrintCase{"TwentyBytesUncut", "ABCDEFGHIJKLMNOPQRST", 20},
+                      PrintCase{"HalfwidthKatakanaUnchanged", "\xCA\xDD\xD6\xB3", 4},
+                      PrintCase{"DoubleByteAsTwoCodes", "\x8E\x9E\x8A\xD4", 4},
+                      PrintCase{"AtMost32767Bytes", std::string(40000, 'z'), 32767},
+                      PrintCase{"ExactlyTheLimit", std::string(32767, 'y'), 32767}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PanelDriverTest, CharacterCodesThatLookLikeControlImagesAreData) {
+    last_control = 9;
+    lcd_locate(0, 0);
+    lcd_print("\x08\x09\x0A\x0B");
+    EXPECT_EQ(take_calls(),
+              (Calls{port1(8), byte(0x80), port1(9), byte(0x08), byte(0x09), byte(0x0A), byte(0x0B)}));
+}
+
+TEST_F(PanelDriverTest, FailedBoardWritesDoNotStopTheDriver) {
+    // The recorder answers every uio_out with -1, as with no board attached.
+    lcd_clear();
+    lcd_print("ok");
+    EXPECT_EQ(take_calls(), (Calls{port1(8), byte(0x01), port1(9), byte('o'), byte('k')}));
+    EXPECT_EQ(last_control, 9);
+}
+
+}  // namespace
