@@ -93,6 +93,9 @@ void SimulatedBus::show_message(const char* text, const char* caption) {
 }
 
 tessel::platform::InterfaceList SimulatedBus::open_list() {
+    if (populate_) {
+        populate_(*this);
+    }
     listing_.clear();
     for (std::size_t id = 0; id < interfaces_.size(); ++id) {
         if (interfaces_[id].plugged) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -75,6 +76,9 @@ public:
     void set_binding(tessel::platform::Binding result);
     void fail_writes(int id, bool fail);
     void fail_reads(int id, bool fail);
+    // Called at the start of every listing when set, so a host with no test to plug the
+    // interfaces up front (the virtual DLL) can plug them on first use. reset() clears it.
+    void set_population(std::function<void(SimulatedBus&)> populate) { populate_ = std::move(populate); }
 
     const std::vector<Step>& steps() const { return steps_; }
     void clear_steps() { steps_.clear(); }
@@ -123,6 +127,7 @@ private:
     tessel::platform::Binding binding_ = tessel::platform::Binding::bound;
     bool bound_ = false;
     std::vector<Step> steps_;
+    std::function<void(SimulatedBus&)> populate_;
 };
 
 }  // namespace sim

@@ -1,0 +1,10 @@
+// The board behind the virtual tessel.dll: plugged into the simulated bus the first time
+// the library lists the HID interfaces, traced, and shown in a window of its own.
+#pragma once
+
+namespace sim::virtual_board {
+
+// Makes the bus plug the virtual board when it is first listed.
+void install();
+
+}  // namespace sim::virtual_board
