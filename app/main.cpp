@@ -1,0 +1,47 @@
+// Start-up, the message loop and the end of the program.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app_globals.h"
+#include "gdi_objects.h"
+#include "main_window.h"
+#include "panel_driver.h"
+#include "startup_failure.h"
+
+namespace {
+
+constexpr std::int16_t no_control_image = 256;
+constexpr unsigned class_not_registered = 1;
+constexpr unsigned window_not_created = 2;
+
+void init_common_controls() {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+}
+
+// GetMessageA gives 0 for WM_QUIT and -1 on failure: both end the loop.
+void run_message_loop() {
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    init_common_controls();
+    dialog_font = make_dialog_font();
+    background_brush = make_background_brush();
+    // Before the window exists: its creation makes the first panel writes.
+    last_control = no_control_image;
+    if (!register_main_window_class()) {
+        fail_start_up("MORVEL could not register its window class.", class_not_registered);
+    }
+    if (!create_main_window()) {
+        fail_start_up("MORVEL could not create its window.", window_not_created);
+    }
+    run_message_loop();
+    ExitProcess(0);
+}
