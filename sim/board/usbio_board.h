@@ -26,7 +26,14 @@ public:
     Hd44780& panel() { return panel_; }
     const Hd44780& panel() const { return panel_; }
 
+    // Replies not yet read by the host.
+    std::size_t pending_replies() const { return replies_.size(); }
+
 private:
+    bool panel_strobed() const;
+    bool panel_register_select() const;
+    void reply(std::uint8_t command_byte, std::uint8_t value);
+
     std::uint16_t input_length_;
     std::array<std::uint8_t, 2> ports_{};
     Hd44780 panel_;

@@ -12,7 +12,7 @@ namespace sim {
 // Eight rows, top first; bit 4 is the leftmost of the five columns.
 using Glyph = std::array<std::uint8_t, 8>;
 
-// The ROM pattern of a code; for 0x00 to 0x0F, see user_glyph.
+// The ROM pattern of a code; blank for 0x00 to 0x0F, which glyph_for takes from CGRAM.
 const Glyph& rom_glyph(std::uint8_t code);
 // The glyph a code shows, taking 0x00 to 0x0F from CGRAM (user character code & 7).
 Glyph glyph_for(std::uint8_t code, const std::array<std::uint8_t, 64>& cgram);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace sim {
@@ -27,12 +29,17 @@ public:
     std::uint8_t read_busy_and_address() const;        // RS 0, R/W 1 (never busy here)
     std::uint8_t read_data();                          // RS 1, R/W 1
 
+    // One strobe on the pins, as a board drives them: DB7 to DB0 in eight-bit mode; in
+    // four-bit mode only DB7 to DB4 count and a byte takes two strobes, high nibble first.
+    void bus_write(bool register_select, std::uint8_t data_bus);
+    std::uint8_t bus_read(bool register_select);
+
     // What the chip holds.
     const std::array<std::uint8_t, ddram_size>& ddram() const { return ddram_; }
     const std::array<std::uint8_t, cgram_size>& cgram() const { return cgram_; }
     std::uint8_t address_counter() const { return address_counter_; }
     bool addressing_cgram() const { return addressing_cgram_; }
-    int display_shift() const { return display_shift_; }  // 0 to 39, columns shifted left
+    int display_shift() const { return display_shift_; }  // columns shifted left: 0 to 39, one-line mode 0 to 79
     bool increment() const { return increment_; }
     bool shift_on_write() const { return shift_on_write_; }
     bool display_on() const { return display_on_; }
@@ -51,6 +58,13 @@ public:
     bool cursor_position(int& line, int& column) const;
 
 private:
+    int shift_range() const;
+    // Where an address lives in ddram_: 0x00-0x27 then 0x40-0x67 in two-line mode, 0x00-0x4F
+    // in one-line mode; none for an address with no cell behind it.
+    std::optional<std::size_t> ddram_index(std::uint8_t address) const;
+    void step_address_counter(bool up);
+    void shift_display(bool left);
+
     std::array<std::uint8_t, ddram_size> ddram_{};
     std::array<std::uint8_t, cgram_size> cgram_{};
     std::uint8_t address_counter_ = 0;
@@ -64,6 +78,8 @@ private:
     bool eight_bit_ = true;
     bool two_lines_ = false;
     bool tall_font_ = false;
+    std::optional<std::uint8_t> pending_high_nibble_;
+    std::optional<std::uint8_t> pending_read_low_nibble_;
 };
 
 }  // namespace sim
