@@ -1,5 +1,7 @@
 #include <utility>
 
+#include <ostream>
+
 #include "library_fixture.h"
 
 namespace tessel_test {
@@ -14,6 +16,9 @@ struct AdmissionCase {
     std::uint16_t vendor_id;
     std::uint16_t product_id;
     bool admitted;
+    friend std::ostream& operator<<(std::ostream& out, const AdmissionCase& c) {
+        return out << std::hex << c.vendor_id << ':' << c.product_id;
+    }
 };
 
 class AdmissionTest : public LibraryTest, public ::testing::WithParamInterface<AdmissionCase> {};
@@ -182,6 +187,9 @@ struct BindingCase {
     Binding failure;
     const char* text;  // null: no message
     const char* caption;
+    friend std::ostream& operator<<(std::ostream& out, const BindingCase& c) {
+        return out << (c.text ? c.text : "no message");
+    }
 };
 
 class BindingFailureTest : public LibraryTest, public ::testing::WithParamInterface<BindingCase> {};

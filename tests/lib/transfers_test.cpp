@@ -1,6 +1,8 @@
 #include <deque>
 #include <memory>
 
+#include <ostream>
+
 #include "library_fixture.h"
 
 namespace tessel_test {
@@ -53,6 +55,9 @@ struct OutCase {
     std::int32_t fourth;
     std::uint8_t command;
     std::uint8_t byte2;
+    friend std::ostream& operator<<(std::ostream& out, const OutCase& c) {
+        return out << "uio_out(" << c.port << ", " << c.value << ", " << c.extended << ", " << c.fourth << ")";
+    }
 };
 
 class OutCommandTest : public TransferTest, public ::testing::WithParamInterface<OutCase> {};
@@ -78,6 +83,9 @@ struct InpCase {
     std::int32_t port;
     std::int32_t extended;
     std::uint8_t command;
+    friend std::ostream& operator<<(std::ostream& out, const InpCase& c) {
+        return out << "uio_inp(port " << c.port << ", extended " << c.extended << ")";
+    }
 };
 
 class InpCommandTest : public TransferTest, public ::testing::WithParamInterface<InpCase> {};

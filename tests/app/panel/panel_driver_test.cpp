@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -72,6 +74,7 @@ struct ImageCase {
     std::int16_t aux;
     bool data;
     Calls calls;
+    friend std::ostream& operator<<(std::ostream& out, const ImageCase& c) { return out << c.name; }
 };
 
 class ControlImageTest : public PanelDriverTest, public ::testing::WithParamInterface<ImageCase> {};
@@ -126,6 +129,9 @@ TEST_F(PanelDriverTest, SelectMaskPicksTheExtendedCode) {
 struct InstructionCase {
     void (*operation)();
     std::int32_t instruction;
+    friend std::ostream& operator<<(std::ostream& out, const InstructionCase& c) {
+        return out << "instruction " << c.instruction;
+    }
 };
 
 class InstructionTest : public PanelDriverTest, public ::testing::WithParamInterface<InstructionCase> {};
@@ -164,6 +170,7 @@ struct PrintCase {
     const char* name;
     std::string text;
     std::size_t sent;  // bytes that reach the panel
+    friend std::ostream& operator<<(std::ostream& out, const PrintCase& c) { return out << c.name; }
 };
 
 class PrintTest : public PanelDriverTest, public ::testing::WithParamInterface<PrintCase> {};
