@@ -24,8 +24,11 @@ windows: setup build/win32/build.ninja
 test-native: native
 	ctest --preset native -j $(JOBS)
 
+# The Wine tests run on a virtual display when there is none; the prefix's wineserver is
+# stopped afterwards so that nothing outlives the run.
 test-windows: windows
-	scripts/with-display ctest --preset win32 -j $(JOBS)
+	scripts/with-display ctest --preset win32 -j $(JOBS); status=$$?; \
+	WINEPREFIX=$(CURDIR)/build/wine-prefix wineserver -k 2>/dev/null; exit $$status
 
 test: test-native test-windows
 
