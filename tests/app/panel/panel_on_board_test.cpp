@@ -1,0 +1,117 @@
+// The real panel driver and library core over the simulated bus, with the emulated board
+// and its HD44780 panel at the far end: what a person would read on the panel.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device_table.h"
+#include "panel_driver.h"
+#include "simulated_bus.h"
+#include "usbio_board.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class PanelOnBoard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bus().reset();
+        tessel::hid_bound = false;
+        tessel::device_handles = {};
+        tessel::device_caps = {};
+        tessel::device_count = 0;
+        tessel::selected_device = 0;
+        last_control = 256;
+        aux_line = 0;
+        board_id_ = bus().plug({.vendor_id = 0x1352, .product_id = 0x0100, .endpoint = board_});
+    }
+
+    static sim::SimulatedBus& bus() { return sim::SimulatedBus::instance(); }
+    const sim::Hd44780& panel() const { return board_->panel(); }
+
+    // Reports written to the board, each cut to report id, command and value.
+    std::vector<Bytes> commands() const {
+        std::vector<Bytes> sent;
+        for (const Bytes& report : bus().written_reports(board_id_)) {
+            sent.push_back(Bytes(report.begin(), report.begin() + 3));
+        }
+        return sent;
+    }
+
+    static void start() {
+        aux_line = 1;
+        lcd_init();
+        aux_line = 0;
+        lcd_control_idle();
+    }
+
+    static void show_title() {
+        lcd_locate(0, 0);
+        lcd_print("\xCA\xDD\xD6\xB3USB-IO + LCD");
+        lcd_locate(0, 1);
+        lcd_print("MORVEL   by TIRO");
+    }
+
+    static void shut_down() {
+        aux_line = 1;
+        lcd_control_idle();
+        lcd_clear();
+        lcd_print(" --- \xBC\xAD\xB3\xD8\xAE\xB3 ---");
+    }
+
+    std::shared_ptr<sim::UsbIoBoard> board_ = std::make_shared<sim::UsbIoBoard>();
+    int board_id_ = -1;
+};
+
+TEST_F(PanelOnBoard, StartLeavesThePanelInTheDriversModes) {
+    start();
+    EXPECT_TRUE(panel().eight_bit());
+    EXPECT_TRUE(panel().two_lines());
+    EXPECT_FALSE(panel().tall_font());
+    EXPECT_TRUE(panel().display_on());
+    EXPECT_FALSE(panel().cursor_on());
+    EXPECT_TRUE(panel().increment());
+    EXPECT_FALSE(panel().shift_on_write());
+    EXPECT_EQ(panel().address_counter(), 0x00);
+    EXPECT_EQ(panel().line_text(0), std::string(16, ' '));
+    EXPECT_EQ(board_->port(1), 0x00);  // idle: no marker, aux line low
+}
+
+TEST_F(PanelOnBoard, TitleThenShutdownMessage) {
+    start();
+    show_title();
+    EXPECT_EQ(panel().line_text(0), "ﾊﾝﾖｳUSB-IO + LCD");
+    EXPECT_EQ(panel().line_text(1), "MORVEL   by TIRO");
+
+    shut_down();
+    EXPECT_EQ(panel().line_text(0), " --- ｼｭｳﾘｮｳ --- ");  // 15 characters, then a blank cell
+    EXPECT_EQ(panel().line_text(1), std::string(16, ' '));
+    EXPECT_EQ(panel().address_counter(), 0x0F);
+}
+
+// Straight after lcd_init the driver still holds control image 10 (marker, aux line), so
+// after the idle write puts 2 on port 1 the clear goes out with no port-1 write: the marker
+// is off, no strobe reaches the panel and the clear is lost. The characters that follow
+// change the image to 11 and land. Nothing shows it, only because lcd_init's own clear left
+// the panel blank with the address counter at 0.
+TEST_F(PanelOnBoard, ShutdownRightAfterStartLosesTheClearHarmlessly) {
+    aux_line = 1;
+    lcd_init();
+    const std::size_t before_shutdown = commands().size();
+    shut_down();
+
+    const std::vector<Bytes> sent = commands();
+    ASSERT_GE(sent.size(), before_shutdown + 3);
+    EXPECT_EQ(sent[before_shutdown], (Bytes{0x00, 0x02, 0x02}));
+    EXPECT_EQ(sent[before_shutdown + 1], (Bytes{0x00, 0x13, 0x01}));
+    EXPECT_EQ(sent[before_shutdown + 2], (Bytes{0x00, 0x02, 0x0B}));
+
+    EXPECT_EQ(panel().line_text(0), " --- ｼｭｳﾘｮｳ --- ");  // 15 characters, then a blank cell
+    EXPECT_EQ(panel().line_text(1), std::string(16, ' '));
+    EXPECT_EQ(panel().address_counter(), 0x0F);
+}
+
+}  // namespace
