@@ -1,0 +1,183 @@
+// The virtual board's window: made at the first listing in the caller's thread without
+// taking the focus, showing the panel's dots, redrawn after a change, blinking, and only
+// hidden when closed. Pixels are read back from the window's own device context.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "panel_geometry.h"
+#include "virtual_dll.h"
+
+namespace {
+
+using namespace sim::render;
+using virtual_test::dll;
+
+void pump(DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    do {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        Sleep(5);
+    } while (GetTickCount() - start < milliseconds);
+}
+
+struct Capture {
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, rows top first
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    // The centre pixel of a dot of a cell.
+    std::uint32_t dot(int line, int column, int row, int dot_column) const {
+        return at(dot_x(column, dot_column) + 1, dot_y(line, row) + 1);
+    }
+};
+
+Capture capture(HWND window) {
+    Capture capture;
+    capture.pixels.assign(static_cast<std::size_t>(width * height), 0xFFFFFFFF);
+    HDC window_dc = GetDC(window);
+    HDC memory_dc = CreateCompatibleDC(window_dc);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory_dc, bitmap);
+    BitBlt(memory_dc, 0, 0, width, height, window_dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* source = static_cast<const std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < capture.pixels.size(); ++i) {
+        capture.pixels[i] = source[i] & 0x00FFFFFF;
+    }
+    SelectObject(memory_dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory_dc);
+    ReleaseDC(window, window_dc);
+    return capture;
+}
+
+// Panel bytes as morvel sends them: the control image on port 1, the byte with code 3.
+void instruction(std::uint8_t value) {
+    ASSERT_EQ(dll().out(1, 0x08, 0, 0), 0);
+    ASSERT_EQ(dll().out(3, value, 1, 0), 0);
+}
+void character(std::uint8_t code) {
+    ASSERT_EQ(dll().out(1, 0x09, 0, 0), 0);
+    ASSERT_EQ(dll().out(3, code, 1, 0), 0);
+}
+
+bool has_update_region(HWND window) {
+    return GetUpdateRect(window, nullptr, FALSE) != FALSE;
+}
+
+TEST(VirtualWindow, ShowsThePanelAndFollowsIt) {
+    // The caller's own window, active, as morvel's main window is when it first writes.
+    WNDCLASSA caller_class{};
+    caller_class.lpfnWndProc = DefWindowProcA;
+    caller_class.hInstance = GetModuleHandleA(nullptr);
+    caller_class.lpszClassName = "VirtualWindowTestCaller";
+    ASSERT_NE(RegisterClassA(&caller_class), 0);
+    HWND caller = CreateWindowExA(0, caller_class.lpszClassName, "caller", WS_OVERLAPPEDWINDOW, 40, 40, 340, 110,
+                                  nullptr, nullptr, caller_class.hInstance, nullptr);
+    ASSERT_NE(caller, nullptr);
+    ShowWindow(caller, SW_SHOW);
+    SetForegroundWindow(caller);
+    pump(200);
+    ASSERT_EQ(GetActiveWindow(), caller);
+
+    ASSERT_NE(dll().module, nullptr) << virtual_test::dll_path;
+    ASSERT_EQ(FindWindowA("TesselVirtualLcd", nullptr), nullptr) << "no window before the first use";
+    ASSERT_EQ(dll().find(0, 0, 0, 0), 0);
+    HWND window = FindWindowA("TesselVirtualLcd", nullptr);
+    ASSERT_NE(window, nullptr);
+    DWORD process = 0;
+    EXPECT_EQ(GetWindowThreadProcessId(window, &process), GetCurrentThreadId());
+    EXPECT_EQ(process, GetCurrentProcessId());
+    char title[64] = {};
+    GetWindowTextA(window, title, sizeof title);
+    EXPECT_STREQ(title, "Virtual USB-IO LCD");
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(GetActiveWindow(), caller) << "the panel window must not take the focus";
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, width);
+    EXPECT_EQ(client.bottom, height);
+    RECT caller_rect;
+    RECT own_rect;
+    GetWindowRect(caller, &caller_rect);
+    GetWindowRect(window, &own_rect);
+    EXPECT_EQ(own_rect.left, caller_rect.left);
+    EXPECT_GE(own_rect.top, caller_rect.bottom) << "placed below the caller's window";
+
+    // As powered on: display off, a blank backlit panel.
+    pump(100);
+    Capture before = capture(window);
+    EXPECT_EQ(before.at(0, 0), backlight);
+    EXPECT_EQ(before.dot(0, 0, 0, 2), unlit_dot);
+    EXPECT_EQ(before.at(dot_x(0, 0) + dot_size, dot_y(0, 0)), backlight);
+
+    // Function set, display on, clear; then "A" at line 1 column 0.
+    instruction(0x38);
+    instruction(0x0C);
+    instruction(0x01);
+    instruction(0x80);
+    character(0x41);
+    EXPECT_TRUE(has_update_region(window)) << "a change invalidates the window";
+    pump(100);
+    EXPECT_FALSE(has_update_region(window));
+    Capture after = capture(window);
+    // "A": .###. on the top row, #...# below, ##### on row 4, row 7 blank.
+    EXPECT_EQ(after.dot(0, 0, 0, 0), unlit_dot);
+    EXPECT_EQ(after.dot(0, 0, 0, 2), lit_dot);
+    EXPECT_EQ(after.dot(0, 0, 1, 0), lit_dot);
+    EXPECT_EQ(after.dot(0, 0, 1, 2), unlit_dot);
+    EXPECT_EQ(after.dot(0, 0, 4, 4), lit_dot);
+    EXPECT_EQ(after.dot(0, 0, 7, 0), unlit_dot);
+    EXPECT_EQ(after.dot(0, 1, 0, 2), unlit_dot);
+
+    // A report that changes nothing the panel shows (port 0) does not redraw.
+    ASSERT_EQ(dll().out(0, 0x55, 0, 0), 0);
+    EXPECT_FALSE(has_update_region(window));
+
+    // Cursor on: the underline under column 1; with blink the cell alternates.
+    instruction(0x0E);
+    pump(100);
+    EXPECT_EQ(capture(window).dot(0, 1, 7, 0), lit_dot);
+    EXPECT_EQ(capture(window).dot(0, 1, 3, 0), unlit_dot);
+    instruction(0x0D);
+    int dark = 0;
+    int bright = 0;
+    for (int i = 0; i < 20; ++i) {
+        pump(100);
+        const std::uint32_t dot = capture(window).dot(0, 1, 3, 0);
+        dark += dot == lit_dot;
+        bright += dot == unlit_dot;
+    }
+    EXPECT_GE(dark, 3);
+    EXPECT_GE(bright, 3);
+    EXPECT_EQ(dark + bright, 20);
+
+    // Display off again: blank.
+    instruction(0x08);
+    pump(100);
+    EXPECT_EQ(capture(window).dot(0, 0, 0, 2), unlit_dot);
+
+    // Closing hides the window; the process and the board go on.
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    pump(50);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(dll().out(1, 0x08, 0, 0), 0);
+    DestroyWindow(caller);
+}
+
+}  // namespace
