@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup native windows test test-native test-windows clean
+.PHONY: all setup native windows test test-native test-windows run clean
 
 all: native windows
 
@@ -31,6 +31,12 @@ test-windows: windows
 	WINEPREFIX=$(CURDIR)/build/wine-prefix wineserver -k 2>/dev/null; exit $$status
 
 test: test-native test-windows
+
+# morvel.exe under Wine with the virtual board (a scripted session on Xvfb when there is
+# no display, pictures in build/run/); BOARD=real: the real tessel.dll and a board.
+BOARD ?= virtual
+run: native windows
+	scripts/run-virtual $(BOARD)
 
 clean:
 	rm -rf build
