@@ -1,0 +1,85 @@
+#include "morvel_run.h"
+
+#include <gtest/gtest.h>
+
+#include "wait_until.h"
+
+namespace morvel_test {
+
+std::string program_folder;
+
+namespace {
+
+std::string fresh_trace_path() {
+    char folder[MAX_PATH];
+    char path[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    GetTempFileNameA(folder, "mvt", 0, path);  // creates it empty
+    return path;
+}
+
+// The main window belongs to the run's process: another run could have one open.
+HWND find_main_window(DWORD process_id) {
+    HWND candidate = nullptr;
+    while ((candidate = FindWindowExA(nullptr, candidate, "NORMAL0", nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(candidate, &owner);
+        if (owner == process_id) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+MorvelRun::MorvelRun() : trace_path_(fresh_trace_path()) {
+    const std::string image = program_folder + "\\morvel.exe";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    // The child inherits the environment; the trace file is the only change.
+    SetEnvironmentVariableA("TESSEL_VIRTUAL_TRACE", trace_path_.c_str());
+    const BOOL created = CreateProcessA(image.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr,
+                                        program_folder.c_str(), &startup, &process_);
+    SetEnvironmentVariableA("TESSEL_VIRTUAL_TRACE", nullptr);
+    if (!created) {
+        ADD_FAILURE() << "cannot start " << image << ", error " << GetLastError();
+        return;
+    }
+    // The window is listed from inside CreateWindowExA, before WM_CREATE has made the
+    // controls; it is shown when the creation is complete.
+    HWND found = nullptr;
+    const auto complete = [&] {
+        found = find_main_window(process_.dwProcessId);
+        return found != nullptr && IsWindowVisible(found);
+    };
+    if (!wait_until(complete) || WaitForInputIdle(process_.hProcess, 5000) != 0) {
+        ADD_FAILURE() << "no window of class NORMAL0 from " << image;
+        return;
+    }
+    window_ = found;
+    thread_id_ = GetWindowThreadProcessId(window_, nullptr);
+}
+
+MorvelRun::~MorvelRun() {
+    if (process_.hProcess != nullptr) {
+        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(process_.hProcess, 99);
+            WaitForSingleObject(process_.hProcess, INFINITE);
+        }
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+    DeleteFileA(trace_path_.c_str());
+}
+
+DWORD MorvelRun::wait_for_exit() {
+    if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(default_patience.count())) != WAIT_OBJECT_0) {
+        return STILL_ACTIVE;
+    }
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+}
+
+}  // namespace morvel_test

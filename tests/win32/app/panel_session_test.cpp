@@ -1,0 +1,191 @@
+// morvel.exe over the virtual board, driven with window messages; the panel is read by
+// replaying the run's trace through the emulated board.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "session.h"
+#include "wait_until.h"
+
+namespace morvel_test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// What show_fields puts on the panel's bus: clear, locate line 0, text, locate line 1, text.
+Bytes fields_panel_bytes(const std::string& line_0, const std::string& line_1) {
+    return panel_bytes_of({"\x01\x80", line_0, "\xC0", line_1});
+}
+
+TEST(MorvelPanelStart, InitialisesThePanelThenGreetsAfterTheTimer) {
+    MorvelRun run;
+    ASSERT_TRUE(run.started());
+    const std::size_t greeted = start_reports + greeting_reports;
+    ASSERT_TRUE(wait_until([&] { return read_traced_reports(run.trace_path()).size() >= greeted; }));
+    const auto reports = read_traced_reports(run.trace_path());
+
+    const std::vector<Bytes> start{
+        report(port_1_write, 0x0A), report(panel_write, 0x30), report(panel_write, 0x30),
+        report(panel_write, 0x30),  report(panel_write, 0x38), report(panel_write, 0x0C),
+        report(panel_write, 0x01),  report(panel_write, 0x06), report(port_1_write, 0x00),
+    };
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        EXPECT_EQ(reports[i].bytes, start[i]) << "report " << i;
+    }
+    EXPECT_GE(reports[start_reports].milliseconds, reports[start_reports - 1].milliseconds + 100.0)
+        << "the greeting came before the 100 ms timer";
+    EXPECT_EQ(reports[start_reports].bytes, report(port_1_write, 0x08));
+    EXPECT_EQ(panel_bytes(reports, start_reports), greeting_panel_bytes());
+    EXPECT_EQ(replay(reports), (PanelLines{greeting_line_0, greeting_line_1}));
+    // One-shot: the timer was killed by its first expiry.
+    EXPECT_FALSE(wait_until([&] { return read_traced_reports(run.trace_path()).size() > greeted; },
+                            std::chrono::milliseconds(400)));
+}
+
+using MorvelPanel = GreetedSession;
+
+struct FieldsCase {
+    const char* name;
+    std::string line_0;  // code page 932, as typed into the fields
+    std::string line_1;
+    std::string shown_0;  // UTF-8, as the panel shows it
+    std::string shown_1;
+    bool by_command;  // WM_COMMAND to the main window rather than BM_CLICK on the button
+};
+
+TEST_F(MorvelPanel, ShowFieldsPutsEachFieldOnItsLine) {
+    const FieldsCase cases[] = {
+        {"ascii", "Hello, panel", "0123456789ABCDEF", "Hello, panel", "0123456789ABCDEF", false},
+        {"halfwidth katakana", "\xC3\xBD\xC4 \xB1\xB2\xB3", "\xB6\xC5 ok", "ﾃｽﾄ ｱｲｳ", "ｶﾅ ok", true},
+        {"line 0 empty", "", "only line 1", "", "only line 1", false},
+        {"line 1 empty", "only line 0", "", "only line 0", "", true},
+        {"both empty", "", "", "", "", false},
+    };
+    for (const FieldsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_field(line_0_field, c.line_0);
+        set_field(line_1_field, c.line_1);
+        ASSERT_EQ(field_text(line_0_field), c.line_0);
+        ASSERT_EQ(field_text(line_1_field), c.line_1);
+        const std::size_t before = report_count();
+        if (c.by_command) {
+            SendMessageA(run.window(), WM_COMMAND, MAKEWPARAM(show_fields_button, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(run.control(show_fields_button)));
+        } else {
+            SendMessageA(run.control(show_fields_button), BM_CLICK, 0, 0);
+        }
+        const auto after = reports();
+        EXPECT_EQ(panel_bytes(after, before), fields_panel_bytes(c.line_0, c.line_1));
+        EXPECT_EQ(replay(after), (PanelLines{panel_line(c.shown_0), panel_line(c.shown_1)}));
+    }
+}
+
+// A field without horizontal scrolling takes only what fits its width as it is typed;
+// what it kept goes to the panel whole, and the panel shows the first 16 of it.
+TEST_F(MorvelPanel, ShowFieldsSendsAllOfALongFieldToThePanel) {
+    const std::string offered = "0123456789abcdefghijklmnopqrstuvwxyz0123456789";
+    set_field(line_0_field, "");
+    for (const char typed : offered) {
+        SendMessageA(run.control(line_0_field), WM_CHAR, static_cast<unsigned char>(typed), 1);
+    }
+    const std::string kept = field_text(line_0_field);
+    ASSERT_GT(kept.size(), 16u);
+    ASSERT_LT(kept.size(), offered.size());
+    EXPECT_EQ(offered.substr(0, kept.size()), kept);
+    set_field(line_1_field, "");
+
+    const std::size_t before = report_count();
+    SendMessageA(run.control(show_fields_button), BM_CLICK, 0, 0);
+    const auto after = reports();
+    EXPECT_EQ(panel_bytes(after, before), fields_panel_bytes(kept, ""));
+    EXPECT_EQ(replay(after), (PanelLines{offered.substr(0, 16), panel_line("")}));
+}
+
+std::string date_line(const SYSTEMTIME& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u/%02u/%02u ", t.wYear, t.wMonth, t.wDay);
+    return text;
+}
+
+std::string time_line(const SYSTEMTIME& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", t.wHour, t.wMinute, t.wSecond);
+    return text;
+}
+
+TEST_F(MorvelPanel, ShowClockPutsTheLocalDateAndTimeOfTheClick) {
+    for (int click = 0; click < 2; ++click) {
+        SCOPED_TRACE(click);
+        const std::size_t before = report_count();
+        SYSTEMTIME earlier;
+        SYSTEMTIME later;
+        GetLocalTime(&earlier);
+        SendMessageA(run.control(show_clock_button), BM_CLICK, 0, 0);
+        GetLocalTime(&later);
+
+        const auto after = reports();
+        const PanelLines shown = replay(after);
+        // The click may straddle a second (or a midnight) boundary.
+        EXPECT_TRUE(shown.line_0 == panel_line(date_line(earlier)) || shown.line_0 == panel_line(date_line(later)))
+            << shown.line_0;
+        EXPECT_TRUE(shown.line_1 == panel_line(time_line(earlier)) || shown.line_1 == panel_line(time_line(later)))
+            << shown.line_1;
+        const Bytes sent = panel_bytes(after, before);
+        EXPECT_EQ(sent, fields_panel_bytes(shown.line_0.substr(0, 11), shown.line_1.substr(0, 8)));
+    }
+}
+
+TEST_F(MorvelPanel, CommandsOtherThanClicksDoNothing) {
+    const WPARAM ignored[] = {
+        MAKEWPARAM(show_fields_button, BN_DOUBLECLICKED),
+        MAKEWPARAM(show_clock_button, BN_SETFOCUS),
+        MAKEWPARAM(show_fields_button, 0x8000),
+        MAKEWPARAM(show_clock_button, 0xFFFF),
+        MAKEWPARAM(line_0_field, EN_CHANGE),
+        MAKEWPARAM(line_1_field, 0),
+        MAKEWPARAM(1004, 0),
+    };
+    set_field(line_0_field, "not shown");
+    for (const WPARAM wparam : ignored) {
+        SCOPED_TRACE(testing::Message() << "id " << LOWORD(wparam) << " code " << HIWORD(wparam));
+        const std::size_t before = report_count();
+        EXPECT_EQ(SendMessageA(run.window(), WM_COMMAND, wparam, 0), 0);
+        EXPECT_TRUE(no_reports_after(before));
+    }
+    EXPECT_EQ(replay(reports()), (PanelLines{greeting_line_0, greeting_line_1}));
+}
+
+TEST_F(MorvelPanel, AnyTimerRewritesTheGreetingWithoutClearing) {
+    set_field(line_0_field, "abcdefghijklmnopq");
+    set_field(line_1_field, "line 1");
+    SendMessageA(run.control(show_fields_button), BM_CLICK, 0, 0);
+    const std::size_t before = report_count();
+    EXPECT_EQ(SendMessageA(run.window(), WM_TIMER, 7, 0), 0);
+    const auto after = reports();
+    EXPECT_EQ(panel_bytes(after, before), greeting_panel_bytes());
+    EXPECT_EQ(replay(after), (PanelLines{greeting_line_0, greeting_line_1}));
+}
+
+TEST_F(MorvelPanel, ClosingLeavesTheFarewellAndExitsWithZero) {
+    set_field(line_1_field, "gone at close");
+    SendMessageA(run.control(show_fields_button), BM_CLICK, 0, 0);
+    const std::size_t before = report_count();
+    PostMessageA(run.window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.wait_for_exit(), 0u);
+
+    const auto after = reports();
+    std::vector<Bytes> expected{report(port_1_write, 0x02), report(port_1_write, 0x0A), report(panel_write, 0x01),
+                                report(port_1_write, 0x0B)};
+    for (const char code : std::string(" --- \xBC\xAD\xB3\xD8\xAE\xB3 ---")) {
+        expected.push_back(report(panel_write, static_cast<std::uint8_t>(code)));
+    }
+    ASSERT_EQ(expected.size(), 19u);
+    ASSERT_EQ(after.size(), before + expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(after[before + i].bytes, expected[i]) << "shutdown report " << i;
+    }
+    EXPECT_EQ(replay(after), (PanelLines{panel_line(" --- ｼｭｳﾘｮｳ ---"), panel_line("")}));
+}
+
+}  // namespace
+}  // namespace morvel_test
