@@ -42,6 +42,27 @@ TEST(MorvelPanelStart, InitialisesThePanelThenGreetsAfterTheTimer) {
                             std::chrono::milliseconds(400)));
 }
 
+// Closed while the greeting is pending: the timer goes with the window, so the panel goes
+// from the start straight to the farewell. The close is posted as soon as the message loop
+// runs; a posted message is taken before any timer message.
+TEST(MorvelPanelStart, ClosedBeforeTheTimerNeverGreets) {
+    MorvelRun run;
+    ASSERT_TRUE(run.started());
+    PostMessageA(run.window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.wait_for_exit(), 0u);
+    const auto reports = read_traced_reports(run.trace_path());
+    // The clear's control image is still the start's last one, 0x0A: no port-1 write for it.
+    std::vector<Bytes> farewell{report(port_1_write, 0x02), report(panel_write, 0x01), report(port_1_write, 0x0B)};
+    for (const char code : std::string(" --- \xBC\xAD\xB3\xD8\xAE\xB3 ---")) {
+        farewell.push_back(report(panel_write, static_cast<std::uint8_t>(code)));
+    }
+    ASSERT_EQ(reports.size(), start_reports + farewell.size());
+    for (std::size_t i = 0; i < farewell.size(); ++i) {
+        EXPECT_EQ(reports[start_reports + i].bytes, farewell[i]) << "shutdown report " << i;
+    }
+    EXPECT_EQ(replay(reports), (PanelLines{panel_line(" --- ｼｭｳﾘｮｳ ---"), panel_line("")}));
+}
+
 using MorvelPanel = GreetedSession;
 
 struct FieldsCase {
