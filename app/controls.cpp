@@ -5,7 +5,7 @@
 
 namespace {
 
-struct ControlSpec {
+struct ControlLayout {
     int id;
     const char* class_name;
     const char* text;
@@ -16,25 +16,25 @@ struct ControlSpec {
 // No ES_AUTOHSCROLL, so a field accepts only what fits its width; no WS_TABSTOP anywhere.
 constexpr DWORD control_style = WS_CHILD | WS_VISIBLE;
 
-constexpr ControlSpec controls[] = {
+constexpr ControlLayout controls[] = {
     {control_id::line_0_field, "EDIT", "", WS_EX_CLIENTEDGE, 19, 14, 155, 23},
     {control_id::line_1_field, "EDIT", "", WS_EX_CLIENTEDGE, 19, 40, 155, 23},
     {control_id::show_fields_button, "BUTTON", texts::show_fields_button, 0, 179, 13, 78, 52},
     {control_id::show_clock_button, "BUTTON", texts::show_clock_button, 0, 264, 12, 61, 53},
 };
 
-void create_control(HWND parent, const ControlSpec& spec) {
-    CreateWindowExA(spec.ex_style, spec.class_name, spec.text, control_style, spec.x, spec.y, spec.width,
-                    spec.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), program_instance(),
+void create_control(HWND parent, const ControlLayout& layout) {
+    CreateWindowExA(layout.ex_style, layout.class_name, layout.text, control_style, layout.x, layout.y, layout.width,
+                    layout.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), program_instance(),
                     nullptr);
     // lParam 0: no redraw, the window is not shown yet.
-    SendMessageA(GetDlgItem(parent, spec.id), WM_SETFONT, reinterpret_cast<WPARAM>(dialog_font), 0);
+    SendMessageA(GetDlgItem(parent, layout.id), WM_SETFONT, reinterpret_cast<WPARAM>(dialog_font), 0);
 }
 
 }  // namespace
 
 void create_controls(HWND parent) {
-    for (const ControlSpec& spec : controls) {
-        create_control(parent, spec);
+    for (const ControlLayout& layout : controls) {
+        create_control(parent, layout);
     }
 }
