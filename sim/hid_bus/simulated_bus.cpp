@@ -31,8 +31,8 @@ void SimulatedBus::reset() {
     *this = SimulatedBus{};
 }
 
-int SimulatedBus::plug(InterfaceSpec spec) {
-    interfaces_.push_back(Interface{std::move(spec)});
+int SimulatedBus::plug(InterfaceSetup setup) {
+    interfaces_.push_back(Interface{std::move(setup)});
     return static_cast<int>(interfaces_.size()) - 1;
 }
 
@@ -117,7 +117,7 @@ Member SimulatedBus::open_member(std::uint32_t index, DeviceHandle& handle) {
         return Member::none;
     }
     const int id = listing_[index];
-    const bool opens = interfaces_[static_cast<std::size_t>(id)].spec.opens;
+    const bool opens = interfaces_[static_cast<std::size_t>(id)].setup.opens;
     record({.kind = Step::Kind::open, .interface = id, .ok = opens});
     if (!opens) {
         return Member::not_opened;
@@ -141,10 +141,10 @@ SimulatedBus::Interface* SimulatedBus::interface_of(DeviceHandle handle, int* id
 bool SimulatedBus::read_ids(DeviceHandle handle, tessel::platform::DeviceIds& ids) {
     int id = -1;
     Interface* device = interface_of(handle, &id);
-    const bool ok = device != nullptr && device->plugged && device->spec.ids_readable;
+    const bool ok = device != nullptr && device->plugged && device->setup.ids_readable;
     record({.kind = Step::Kind::read_ids, .interface = id, .ok = ok});
     if (ok) {
-        ids = {device->spec.vendor_id, device->spec.product_id};
+        ids = {device->setup.vendor_id, device->setup.product_id};
     }
     return ok;
 }
@@ -152,10 +152,10 @@ bool SimulatedBus::read_ids(DeviceHandle handle, tessel::platform::DeviceIds& id
 bool SimulatedBus::read_lengths(DeviceHandle handle, tessel::platform::ReportLengths& lengths) {
     int id = -1;
     Interface* device = interface_of(handle, &id);
-    const bool ok = device != nullptr && device->plugged && device->spec.caps_readable;
+    const bool ok = device != nullptr && device->plugged && device->setup.caps_readable;
     record({.kind = Step::Kind::read_caps, .interface = id, .ok = ok});
     if (ok) {
-        lengths = {device->spec.input_length, device->spec.output_length};
+        lengths = {device->setup.input_length, device->setup.output_length};
     }
     return ok;
 }
@@ -173,8 +173,8 @@ bool SimulatedBus::write(DeviceHandle handle, const std::uint8_t* report, std::s
     Interface* device = interface_of(handle, &id);
     const bool ok = device != nullptr && device->plugged && !device->fail_writes;
     record({.kind = Step::Kind::write, .interface = id, .ok = ok, .bytes = {report, report + length}});
-    if (ok && device->spec.endpoint) {
-        device->spec.endpoint->receive_output_report({report, length});
+    if (ok && device->setup.endpoint) {
+        device->setup.endpoint->receive_output_report({report, length});
     }
     return ok;
 }
@@ -183,8 +183,8 @@ bool SimulatedBus::read(DeviceHandle handle, std::uint8_t* report, std::size_t l
     int id = -1;
     Interface* device = interface_of(handle, &id);
     std::optional<std::vector<std::uint8_t>> input;
-    if (device != nullptr && device->plugged && !device->fail_reads && device->spec.endpoint) {
-        input = device->spec.endpoint->next_input_report();
+    if (device != nullptr && device->plugged && !device->fail_reads && device->setup.endpoint) {
+        input = device->setup.endpoint->next_input_report();
     }
     if (!input) {
         record({.kind = Step::Kind::read, .interface = id, .ok = false});

@@ -26,7 +26,7 @@ public:
     virtual std::optional<std::vector<std::uint8_t>> next_input_report() = 0;
 };
 
-struct InterfaceSpec {
+struct InterfaceSetup {
     std::uint16_t vendor_id = 0x1352;
     std::uint16_t product_id = 0x0100;
     bool opens = true;
@@ -70,7 +70,7 @@ public:
     void reset();
 
     // Adds an interface at the end of the listing; returns its id, its index in the listing.
-    int plug(InterfaceSpec spec);
+    int plug(InterfaceSetup setup);
     // The interface leaves the listing, and its open handles fail every transfer.
     void unplug(int id);
     void set_binding(tessel::platform::Binding result);
@@ -107,7 +107,7 @@ public:
 
 private:
     struct Interface {
-        InterfaceSpec spec;
+        InterfaceSetup setup;
         bool plugged = true;
         bool fail_writes = false;
         bool fail_reads = false;

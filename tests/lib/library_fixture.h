@@ -8,25 +8,21 @@
 #include <vector>
 
 #include "device_table.h"
+#include "fresh_library.h"
 #include "simulated_bus.h"
 #include "tessel.h"
 
 namespace tessel_test {
 
-inline const sim::InterfaceSpec board_a{.vendor_id = 0x0BFE, .product_id = 0x1003};
-inline const sim::InterfaceSpec board_b{.vendor_id = 0x12ED, .product_id = 0x1003};
-inline const sim::InterfaceSpec board_c{.vendor_id = 0x1352, .product_id = 0x0100};
-inline const sim::InterfaceSpec foreign{.vendor_id = 0x845E, .product_id = 0x0001};
+inline const sim::InterfaceSetup board_a{.vendor_id = 0x0BFE, .product_id = 0x1003};
+inline const sim::InterfaceSetup board_b{.vendor_id = 0x12ED, .product_id = 0x1003};
+inline const sim::InterfaceSetup board_c{.vendor_id = 0x1352, .product_id = 0x0100};
+inline const sim::InterfaceSetup foreign{.vendor_id = 0x845E, .product_id = 0x0001};
 
 class LibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        bus().reset();
-        tessel::hid_bound = false;
-        tessel::device_handles = {};
-        tessel::device_caps = {};
-        tessel::device_count = 0;
-        tessel::selected_device = 0;
+        test_support::load_library_afresh();
     }
 
     static sim::SimulatedBus& bus() { return sim::SimulatedBus::instance(); }

@@ -33,11 +33,11 @@ private:
 class TransferTest : public LibraryTest {
 protected:
     int plug_board(std::uint16_t input_length = 9, std::uint16_t output_length = 9, std::uint8_t answer = 0x5A) {
-        sim::InterfaceSpec spec = board_c;
-        spec.input_length = input_length;
-        spec.output_length = output_length;
-        spec.endpoint = std::make_shared<AnsweringDevice>(answer);
-        return bus().plug(spec);
+        sim::InterfaceSetup setup = board_c;
+        setup.input_length = input_length;
+        setup.output_length = output_length;
+        setup.endpoint = std::make_shared<AnsweringDevice>(answer);
+        return bus().plug(setup);
     }
 
     static std::vector<std::uint8_t> report(std::uint8_t command, std::uint8_t value, std::size_t length = 9) {

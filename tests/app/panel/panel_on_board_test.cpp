@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "device_table.h"
+#include "fresh_library.h"
 #include "panel_driver.h"
 #include "simulated_bus.h"
 #include "usbio_board.h"
@@ -18,12 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 class PanelOnBoard : public ::testing::Test {
 protected:
     void SetUp() override {
-        bus().reset();
-        tessel::hid_bound = false;
-        tessel::device_handles = {};
-        tessel::device_caps = {};
-        tessel::device_count = 0;
-        tessel::selected_device = 0;
+        test_support::load_library_afresh();
         last_control = 256;
         aux_line = 0;
         board_id_ = bus().plug({.vendor_id = 0x1352, .product_id = 0x0100, .endpoint = board_});

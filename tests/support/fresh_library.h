@@ -1,0 +1,18 @@
+// Puts the library back to its state at load, over an empty simulated bus.
+#pragma once
+
+#include "device_table.h"
+#include "simulated_bus.h"
+
+namespace test_support {
+
+inline void load_library_afresh() {
+    sim::SimulatedBus::instance().reset();
+    tessel::hid_bound = false;
+    tessel::device_handles = {};
+    tessel::device_caps = {};
+    tessel::device_count = 0;
+    tessel::selected_device = 0;
+}
+
+}  // namespace test_support
