@@ -124,7 +124,8 @@ InterfaceList open_interface_list() {
     walk = {};
     walk.interface_data.cbSize = interface_data_size;
     hid.get_hid_guid(&walk.hid_guid);
-    walk.info = ::SetupDiGetClassDevsA(&walk.hid_guid, "", nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    // No enumerator: an empty enumerator string filters every interface out under Wine.
+    walk.info = ::SetupDiGetClassDevsA(&walk.hid_guid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     return &walk;
 }
 
