@@ -1,7 +1,7 @@
-// The main window and its controls as another process sees them. Not here: the controls'
-// font (Wine does not send WM_GETFONT across processes, and GetObject could not read the
-// handle anyway) and the class's icon, cursor and brush (class handles read as 0 from
-// another process).
+// The main window and its controls as another process sees them. Not here, but read from
+// inside the program by in_process_readback_test.cpp: the controls' font (Wine does not send
+// WM_GETFONT across processes, and GetObject could not read the handle anyway) and the
+// class's icon, cursor and brush (class handles read as 0 from another process).
 #include <gtest/gtest.h>
 
 #include <windows.h>
