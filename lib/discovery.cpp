@@ -41,28 +41,29 @@ bool is_supported(const platform::DeviceIds& ids) {
     return false;
 }
 
-// Takes the member into the next row if it opens and is a supported board.
-void admit_member(platform::InterfaceList list, std::uint32_t index, Member& member) {
+// Opens the member at index and takes it into the next row if it is a supported board.
+Member admit_member(platform::InterfaceList list, std::uint32_t index) {
     platform::DeviceHandle handle = nullptr;
-    member = platform::open_member(list, index, handle);
+    const Member member = platform::open_member(list, index, handle);
     if (member != Member::opened) {
-        return;
+        return member;
     }
     platform::DeviceIds ids;
     if (!platform::read_ids(handle, ids) || !is_supported(ids)) {
         platform::close_device(handle);
-        return;
+        return member;
     }
     device_handles[static_cast<std::size_t>(device_count)] = handle;
     ++device_count;
+    return member;
 }
 
+// The walk ends at the first index with no member, or once the table is full: interfaces
+// listed after the last row are not opened at all.
 std::int32_t enum_devices() {
     platform::InterfaceList list = platform::open_interface_list();
-    Member member = Member::opened;
     for (std::uint32_t index = 0; device_count < max_devices; ++index) {
-        admit_member(list, index, member);
-        if (member == Member::none) {
+        if (admit_member(list, index) == Member::none) {
             break;
         }
     }

@@ -11,7 +11,7 @@ extern "C" {
 #include <hidpi.h>
 }
 
-#include <array>
+#include <string>
 
 namespace tessel::platform {
 namespace {
@@ -50,16 +50,14 @@ bool look_up(Function& function, const char* name) {
 // Only the system directory's hid.dll: a file of that name beside the caller or in the
 // current directory must never be loaded in its place.
 HMODULE load_system_hid() {
-    std::array<char, MAX_PATH> path{};
+    std::string path(MAX_PATH, '\0');
     const UINT length = ::GetSystemDirectoryA(path.data(), MAX_PATH);
-    constexpr char file_name[] = "\\hid.dll";
-    if (length == 0 || length + sizeof file_name > path.size()) {
+    if (length == 0 || length >= MAX_PATH) {
         return nullptr;
     }
-    for (std::size_t i = 0; i < sizeof file_name; ++i) {
-        path[length + i] = file_name[i];
-    }
-    return ::LoadLibraryA(path.data());
+    path.resize(length);
+    path += "\\hid.dll";
+    return ::LoadLibraryA(path.c_str());
 }
 
 Binding look_up_entry_points() {
