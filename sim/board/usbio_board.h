@@ -27,7 +27,6 @@ public:
     const Hd44780& panel() const { return panel_; }
 
     // Replies not yet read by the host.
-    std::size_t pending_replies() const { return replies_.size(); }
 
 private:
     bool panel_strobed() const;

@@ -7,6 +7,7 @@
 
 #include "board_call_recorder.h"
 #include "panel_driver.h"
+#include "panel_sequences.h"
 
 namespace {
 
@@ -29,17 +30,10 @@ protected:
         recorded_calls().clear();
         return calls;
     }
-
-    static void panel_start() {
-        aux_line = 1;
-        lcd_init();
-        aux_line = 0;
-        lcd_control_idle();
-    }
 };
 
 TEST_F(PanelDriverTest, PanelStartThenTwoCharactersOnLineOne) {
-    panel_start();
+    panel_sequences::start();
     EXPECT_EQ(take_calls(), (Calls{wait(3), port1(10), byte(0x30), wait(6), byte(0x30), wait(3), byte(0x30),
                                    byte(0x38), byte(0x0C), byte(0x01), byte(0x06), port1(0)}));
     EXPECT_EQ(last_control, 10);
@@ -54,10 +48,7 @@ TEST_F(PanelDriverTest, ShutdownAfterEarlierTransfersMakesNineteenCalls) {
     lcd_print("x");
     take_calls();
 
-    aux_line = 1;
-    lcd_control_idle();
-    lcd_clear();
-    lcd_print(" --- \xBC\xAD\xB3\xD8\xAE\xB3 ---");
+    panel_sequences::shut_down();
 
     Calls expected{port1(2), port1(10), byte(0x01), port1(11)};
     for (const int code : {0x20, 0x2D, 0x2D, 0x2D, 0x20, 0xBC, 0xAD, 0xB3, 0xD8, 0xAE, 0xB3, 0x20, 0x2D, 0x2D, 0x2D}) {

@@ -8,6 +8,7 @@
 
 #include "fresh_library.h"
 #include "panel_driver.h"
+#include "panel_sequences.h"
 #include "simulated_bus.h"
 #include "usbio_board.h"
 
@@ -36,33 +37,12 @@ protected:
         return sent;
     }
 
-    static void start() {
-        aux_line = 1;
-        lcd_init();
-        aux_line = 0;
-        lcd_control_idle();
-    }
-
-    static void show_title() {
-        lcd_locate(0, 0);
-        lcd_print("\xCA\xDD\xD6\xB3USB-IO + LCD");
-        lcd_locate(0, 1);
-        lcd_print("MORVEL   by TIRO");
-    }
-
-    static void shut_down() {
-        aux_line = 1;
-        lcd_control_idle();
-        lcd_clear();
-        lcd_print(" --- \xBC\xAD\xB3\xD8\xAE\xB3 ---");
-    }
-
     std::shared_ptr<sim::UsbIoBoard> board_ = std::make_shared<sim::UsbIoBoard>();
     int board_id_ = -1;
 };
 
 TEST_F(PanelOnBoard, StartLeavesThePanelInTheDriversModes) {
-    start();
+    panel_sequences::start();
     EXPECT_TRUE(panel().eight_bit());
     EXPECT_TRUE(panel().two_lines());
     EXPECT_FALSE(panel().tall_font());
@@ -76,12 +56,12 @@ TEST_F(PanelOnBoard, StartLeavesThePanelInTheDriversModes) {
 }
 
 TEST_F(PanelOnBoard, TitleThenShutdownMessage) {
-    start();
-    show_title();
+    panel_sequences::start();
+    panel_sequences::greet();
     EXPECT_EQ(panel().line_text(0), "ﾊﾝﾖｳUSB-IO + LCD");
     EXPECT_EQ(panel().line_text(1), "MORVEL   by TIRO");
 
-    shut_down();
+    panel_sequences::shut_down();
     EXPECT_EQ(panel().line_text(0), " --- ｼｭｳﾘｮｳ --- ");  // 15 characters, then a blank cell
     EXPECT_EQ(panel().line_text(1), std::string(16, ' '));
     EXPECT_EQ(panel().address_counter(), 0x0F);
@@ -96,7 +76,7 @@ TEST_F(PanelOnBoard, ShutdownRightAfterStartLosesTheClearHarmlessly) {
     aux_line = 1;
     lcd_init();
     const std::size_t before_shutdown = commands().size();
-    shut_down();
+    panel_sequences::shut_down();
 
     const std::vector<Bytes> sent = commands();
     ASSERT_GE(sent.size(), before_shutdown + 3);

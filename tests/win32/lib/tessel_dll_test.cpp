@@ -9,28 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "tessel_exports.h"
+
 namespace {
 
-using Export = std::int32_t(__stdcall*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t);
-using InpExport = std::int32_t(__stdcall*)(std::int32_t*, std::int32_t, std::int32_t, std::int32_t);
-
-struct Tessel {
-    HMODULE module = ::LoadLibraryA(TESSEL_DLL);
-    Export find = get<Export>("_uio_find@16");
-    Export getdevs = get<Export>("_uio_getdevs@16");
-    Export seldev = get<Export>("_uio_seldev@16");
-    Export free = get<Export>("_uio_free@16");
-    Export out = get<Export>("_uio_out@16");
-    InpExport inp = get<InpExport>("_uio_inp@16");
-
-    ~Tessel() { ::FreeLibrary(module); }
-
-    template <class F>
-    F get(const char* name) const {
-        return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-    }
-    bool complete() const { return module && find && getdevs && seldev && free && out && inp; }
-};
+using win32_test::load_tessel;
 
 struct Box {
     std::string caption;
@@ -96,7 +79,7 @@ std::string lower(std::string text) {
 }
 
 TEST(TesselDll, WithoutBoards) {
-    Tessel tessel;
+    const auto tessel = load_tessel(TESSEL_DLL);
     ASSERT_TRUE(tessel.complete());
     BoxWatcher watcher;
 
@@ -114,7 +97,7 @@ TEST(TesselDll, WithoutBoards) {
 
 // Run with hid.dll disabled: every discovery shows the load message again.
 TEST(TesselDll, HidLibraryMissing) {
-    Tessel tessel;
+    const auto tessel = load_tessel(TESSEL_DLL);
     ASSERT_TRUE(tessel.complete());
     BoxWatcher watcher;
 
@@ -138,7 +121,7 @@ TEST(TesselDll, IgnoresAPlantedHidLibrary) {
     planted_path = planted_path.substr(0, planted_path.find_last_of("\\/") + 1) + "hid.dll";
     ASSERT_NE(::GetFileAttributesA(planted_path.c_str()), INVALID_FILE_ATTRIBUTES) << planted_path;
 
-    Tessel tessel;
+    const auto tessel = load_tessel(TESSEL_DLL);
     ASSERT_TRUE(tessel.complete());
     BoxWatcher watcher;
 

@@ -1,25 +1,13 @@
 // The virtual tessel.dll as a caller sees it: loaded by path, exports by decorated name.
 #pragma once
 
-#include <windows.h>
-
-#include <cstdint>
 #include <string>
+
+#include "tessel_exports.h"
 
 namespace virtual_test {
 
-using Export = std::int32_t(__stdcall*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t);
-using InputExport = std::int32_t(__stdcall*)(std::int32_t*, std::int32_t, std::int32_t, std::int32_t);
-
-struct VirtualDll {
-    HMODULE module = nullptr;
-    Export find = nullptr;
-    Export getdevs = nullptr;
-    Export seldev = nullptr;
-    Export free = nullptr;
-    Export out = nullptr;
-    InputExport inp = nullptr;
-};
+using VirtualDll = win32_test::TesselExports;
 
 // Set by main from the command line: where the build put the virtual DLL.
 extern std::string dll_path;
