@@ -11,7 +11,8 @@ extern "C" {
 #include <hidpi.h>
 }
 
-#include <string>
+#include <algorithm>
+#include <string_view>
 
 namespace tessel::platform {
 namespace {
@@ -50,14 +51,14 @@ bool look_up(Function& function, const char* name) {
 // Only the system directory's hid.dll: a file of that name beside the caller or in the
 // current directory must never be loaded in its place.
 HMODULE load_system_hid() {
-    std::string path(MAX_PATH, '\0');
-    const UINT length = ::GetSystemDirectoryA(path.data(), MAX_PATH);
+    constexpr std::string_view file_name = "\\hid.dll";
+    char path[MAX_PATH + file_name.size() + 1] = {};
+    const UINT length = ::GetSystemDirectoryA(path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) {
         return nullptr;
     }
-    path.resize(length);
-    path += "\\hid.dll";
-    return ::LoadLibraryA(path.c_str());
+    std::copy(file_name.begin(), file_name.end(), path + length);
+    return ::LoadLibraryA(path);
 }
 
 Binding look_up_entry_points() {
