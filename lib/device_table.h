@@ -1,5 +1,5 @@
-// The library's process-wide state: the device table, the selection and the HID binding.
-// Plain data, zero when the library is loaded.
+// The library's process-wide state: the device table, the selection and the HID binding,
+// as one record of plain data, zero when the library is loaded.
 #pragma once
 
 #include <array>
@@ -27,10 +27,20 @@ inline constexpr std::array<SupportedId, 4> supported_ids{{
 // Wait between a read request and the read of its reply, in milliseconds.
 inline constexpr std::uint32_t input_settle_ms = 50;
 
-extern bool hid_bound;
-extern std::array<platform::DeviceHandle, max_devices> device_handles;
-extern std::array<platform::ReportLengths, max_devices> device_caps;
-extern std::int32_t device_count;
-extern std::int32_t selected_device;
+struct LibraryState {
+    bool hid_bound = false;
+    std::array<platform::DeviceHandle, max_devices> device_handles{};
+    std::array<platform::ReportLengths, max_devices> device_caps{};  // report lengths per row
+    std::int32_t device_count = 0;
+    std::int32_t selected_device = 0;
+};
+
+extern constinit LibraryState state;
+
+// Back to the state at load, every field at once. Only tests call it: the library itself
+// never forgets open boards this way.
+inline void reset_state() {
+    state = LibraryState{};
+}
 
 }  // namespace tessel

@@ -53,8 +53,8 @@ Member admit_member(platform::InterfaceList list, std::uint32_t index) {
         platform::close_device(handle);
         return member;
     }
-    device_handles[static_cast<std::size_t>(device_count)] = handle;
-    ++device_count;
+    state.device_handles[static_cast<std::size_t>(state.device_count)] = handle;
+    ++state.device_count;
     return member;
 }
 
@@ -62,30 +62,30 @@ Member admit_member(platform::InterfaceList list, std::uint32_t index) {
 // listed after the last row are not opened at all.
 std::int32_t enum_devices() {
     platform::InterfaceList list = platform::open_interface_list();
-    for (std::uint32_t index = 0; device_count < max_devices; ++index) {
+    for (std::uint32_t index = 0; state.device_count < max_devices; ++index) {
         if (admit_member(list, index) == Member::none) {
             break;
         }
     }
     platform::close_interface_list(list);
-    return device_count;
+    return state.device_count;
 }
 
 // A board whose capabilities cannot be read keeps its row with report lengths 0,
 // which the transfers refuse.
 void read_device_caps() {
-    for (std::int32_t row = 0; row < device_count; ++row) {
+    for (std::int32_t row = 0; row < state.device_count; ++row) {
         platform::ReportLengths lengths;
-        if (!platform::read_report_lengths(device_handles[static_cast<std::size_t>(row)], lengths)) {
+        if (!platform::read_report_lengths(state.device_handles[static_cast<std::size_t>(row)], lengths)) {
             lengths = {};
         }
-        device_caps[static_cast<std::size_t>(row)] = lengths;
+        state.device_caps[static_cast<std::size_t>(row)] = lengths;
     }
 }
 
 void close_devices() {
-    for (std::int32_t row = 0; row < device_count; ++row) {
-        platform::close_device(device_handles[static_cast<std::size_t>(row)]);
+    for (std::int32_t row = 0; row < state.device_count; ++row) {
+        platform::close_device(state.device_handles[static_cast<std::size_t>(row)]);
     }
 }
 
@@ -94,10 +94,10 @@ void close_devices() {
 std::int32_t find_devices() {
     // Rows of an earlier discovery are closed first, so repeated discoveries leak no handles.
     close_devices();
-    device_count = 0;
-    if (!hid_bound) {
-        hid_bound = load_hid();
-        if (!hid_bound) {
+    state.device_count = 0;
+    if (!state.hid_bound) {
+        state.hid_bound = load_hid();
+        if (!state.hid_bound) {
             return -1;
         }
     }
@@ -109,22 +109,22 @@ std::int32_t find_devices() {
 }
 
 std::int32_t negated_device_count() {
-    return -device_count;
+    return -state.device_count;
 }
 
 void select_device(std::int32_t index) {
-    if (index >= 0 && index < device_count) {
-        selected_device = index;
+    if (index >= 0 && index < state.device_count) {
+        state.selected_device = index;
     }
 }
 
 void free_devices() {
-    if (hid_bound) {
+    if (state.hid_bound) {
         platform::release_hid();
-        hid_bound = false;
+        state.hid_bound = false;
     }
     close_devices();
-    device_count = 0;
+    state.device_count = 0;
 }
 
 }  // namespace tessel

@@ -1,5 +1,5 @@
 // The platform steps of discovery and transfer. Each build links exactly one backend:
-// the Win32 one (SetupAPI, hid.dll, device files) or the simulated bus.
+// Win32 (SetupAPI, hid.dll, device files), Linux (hidapi over hidraw) or the simulated bus.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,11 @@
 namespace tessel::platform {
 
 using DeviceHandle = void*;
-using InterfaceList = void*;
+
+// One walk over the present HID interfaces: the platform's list and whatever the backend
+// needs to reach its members by index. Each backend defines it; the core only passes it on.
+struct InterfaceWalk;
+using InterfaceList = InterfaceWalk*;
 
 enum class Binding {
     bound,
@@ -24,7 +28,8 @@ void release_hid();
 // A modal box with no owner and one OK button.
 void show_message(const char* text, const char* caption);
 
-// The present HID interfaces; a list that could not be made lists no member.
+// The present HID interfaces, held by the caller until it closes them; a list the platform
+// could not make lists no member.
 InterfaceList open_interface_list();
 void close_interface_list(InterfaceList list);
 
@@ -33,6 +38,8 @@ enum class Member {
     not_opened,  // listed, but its path could not be had or opened for reading and writing
     opened,
 };
+// The core asks for indices 0, 1, 2... in order, so a backend over a linked list can keep
+// a cursor in its walk.
 Member open_member(InterfaceList list, std::uint32_t index, DeviceHandle& handle);
 
 struct DeviceIds {

@@ -20,14 +20,14 @@ bool fits_buffer(std::uint16_t length) {
 // The selected row, once discovery has run if the table was empty; false when it holds
 // no usable board. Report lengths that would not fit the buffer count as unusable.
 bool selected_board(Board& board) {
-    if (device_count == 0) {
+    if (state.device_count == 0) {
         find_devices();
     }
-    if (selected_device < 0 || selected_device >= device_count) {
+    if (state.selected_device < 0 || state.selected_device >= state.device_count) {
         return false;
     }
-    const auto row = static_cast<std::size_t>(selected_device);
-    board = {device_handles[row], device_caps[row]};
+    const auto row = static_cast<std::size_t>(state.selected_device);
+    board = {state.device_handles[row], state.device_caps[row]};
     return fits_buffer(board.lengths.output);
 }
 

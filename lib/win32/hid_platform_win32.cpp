@@ -12,9 +12,18 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 namespace tessel::platform {
+
+// One walk: the SetupAPI list and the interface record its members are queried into.
+struct InterfaceWalk {
+    HDEVINFO info = INVALID_HANDLE_VALUE;
+    GUID hid_guid{};
+    SP_DEVICE_INTERFACE_DATA interface_data{};
+};
+
 namespace {
 
 // hid.dll's entry points, filled by bind_hid as a whole or not at all.
@@ -29,18 +38,24 @@ struct HidApi {
 HMODULE hid_module = nullptr;
 HidApi hid{};
 
-// The walk over one interface list; discovery runs one walk at a time.
-struct InterfaceWalk {
-    HDEVINFO info;
-    GUID hid_guid;
-    SP_DEVICE_INTERFACE_DATA interface_data;
-};
-InterfaceWalk walk{};
+// Discovery runs one walk at a time, so the walk needs no allocation of its own.
+InterfaceWalk the_walk{};
 
-// Sizes of the 32-bit records, as SetupAPI checks them.
-constexpr DWORD interface_data_size = 28;
-constexpr DWORD interface_detail_fixed_size = 5;
-constexpr ULONG attributes_size = 12;
+// The sizes SetupAPI and hid.dll check in cbSize and Size. For the detail record that is
+// its fixed part, cbSize and the path's first character, padded as the target packs it:
+// SetupAPI's records are packed to 1 byte on 32-bit Windows and to 8 on 64-bit.
+constexpr DWORD interface_data_size = sizeof(SP_DEVICE_INTERFACE_DATA);
+constexpr DWORD interface_detail_fixed_size = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
+constexpr ULONG attributes_size = sizeof(HIDD_ATTRIBUTES);
+// Slack past the size the platform asks for, one cbSize field's worth, so a path that fills
+// the block exactly still ends in zeros.
+constexpr DWORD interface_detail_slack = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath);
+
+constexpr bool wide_pointers = sizeof(void*) == 8;
+static_assert(interface_data_size == (wide_pointers ? 32 : 28));
+static_assert(interface_detail_fixed_size == (wide_pointers ? 8 : 5));
+static_assert(attributes_size == 12);
+static_assert(interface_detail_slack == 4);
 
 template <class Function>
 bool look_up(Function& function, const char* name) {
@@ -77,13 +92,14 @@ Binding look_up_entry_points() {
 
 // The device path of a listed interface, in a zero-filled block the caller frees;
 // null when its size cannot be learnt or the block cannot be had.
-PSP_DEVICE_INTERFACE_DETAIL_DATA_A fetch_detail() {
+PSP_DEVICE_INTERFACE_DETAIL_DATA_A fetch_detail(InterfaceWalk& walk) {
     DWORD required = 0;
     ::SetupDiGetDeviceInterfaceDetailA(walk.info, &walk.interface_data, nullptr, 0, &required, nullptr);
     if (required == 0) {
         return nullptr;
     }
-    auto* detail = static_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_A>(::GlobalAlloc(GPTR, required + 4));
+    auto* detail =
+        static_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_A>(::GlobalAlloc(GPTR, required + interface_detail_slack));
     if (detail == nullptr) {
         return nullptr;
     }
@@ -120,26 +136,27 @@ void show_message(const char* text, const char* caption) {
 }
 
 InterfaceList open_interface_list() {
-    walk = {};
-    walk.interface_data.cbSize = interface_data_size;
-    hid.get_hid_guid(&walk.hid_guid);
+    InterfaceWalk* walk = &the_walk;
+    *walk = {};
+    walk->interface_data.cbSize = interface_data_size;
+    hid.get_hid_guid(&walk->hid_guid);
     // No enumerator: an empty enumerator string filters every interface out under Wine.
-    walk.info = ::SetupDiGetClassDevsA(&walk.hid_guid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
-    return &walk;
+    walk->info = ::SetupDiGetClassDevsA(&walk->hid_guid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    return walk;
 }
 
-void close_interface_list(InterfaceList) {
-    if (walk.info != INVALID_HANDLE_VALUE) {
-        ::SetupDiDestroyDeviceInfoList(walk.info);
+void close_interface_list(InterfaceList walk) {
+    if (walk->info != INVALID_HANDLE_VALUE) {
+        ::SetupDiDestroyDeviceInfoList(walk->info);
     }
-    walk.info = INVALID_HANDLE_VALUE;
+    walk->info = INVALID_HANDLE_VALUE;
 }
 
-Member open_member(InterfaceList, std::uint32_t index, DeviceHandle& handle) {
-    if (!::SetupDiEnumDeviceInterfaces(walk.info, nullptr, &walk.hid_guid, index, &walk.interface_data)) {
+Member open_member(InterfaceList walk, std::uint32_t index, DeviceHandle& handle) {
+    if (!::SetupDiEnumDeviceInterfaces(walk->info, nullptr, &walk->hid_guid, index, &walk->interface_data)) {
         return Member::none;
     }
-    PSP_DEVICE_INTERFACE_DETAIL_DATA_A detail = fetch_detail();
+    PSP_DEVICE_INTERFACE_DETAIL_DATA_A detail = fetch_detail(*walk);
     if (detail == nullptr) {
         return Member::not_opened;
     }

@@ -13,8 +13,10 @@ Binding bind_hid() { return bus().bind(); }
 void release_hid() { bus().release(); }
 void show_message(const char* text, const char* caption) { bus().show_message(text, caption); }
 InterfaceList open_interface_list() { return bus().open_list(); }
-void close_interface_list(InterfaceList) { bus().close_list(); }
-Member open_member(InterfaceList, std::uint32_t index, DeviceHandle& handle) { return bus().open_member(index, handle); }
+void close_interface_list(InterfaceList list) { bus().close_list(list); }
+Member open_member(InterfaceList list, std::uint32_t index, DeviceHandle& handle) {
+    return bus().open_member(*list, index, handle);
+}
 bool read_ids(DeviceHandle handle, DeviceIds& ids) { return bus().read_ids(handle, ids); }
 bool read_report_lengths(DeviceHandle handle, ReportLengths& lengths) { return bus().read_lengths(handle, lengths); }
 void close_device(DeviceHandle handle) { bus().close(handle); }

@@ -96,27 +96,29 @@ tessel::platform::InterfaceList SimulatedBus::open_list() {
     if (populate_) {
         populate_(*this);
     }
-    listing_.clear();
+    auto* walk = new tessel::platform::InterfaceWalk;
     for (std::size_t id = 0; id < interfaces_.size(); ++id) {
         if (interfaces_[id].plugged) {
-            listing_.push_back(static_cast<int>(id));
+            walk->listing.push_back(static_cast<int>(id));
         }
     }
     record({.kind = Step::Kind::list_open});
-    return this;
+    return walk;
 }
 
-void SimulatedBus::close_list() {
+void SimulatedBus::close_list(tessel::platform::InterfaceList list) {
+    delete list;
     record({.kind = Step::Kind::list_close});
 }
 
-Member SimulatedBus::open_member(std::uint32_t index, DeviceHandle& handle) {
-    const bool listed = index < listing_.size();
+Member SimulatedBus::open_member(const tessel::platform::InterfaceWalk& walk, std::uint32_t index,
+                                 DeviceHandle& handle) {
+    const bool listed = index < walk.listing.size();
     record({.kind = Step::Kind::member_query, .ok = listed, .value = index});
     if (!listed) {
         return Member::none;
     }
-    const int id = listing_[index];
+    const int id = walk.listing[index];
     const bool opens = interfaces_[static_cast<std::size_t>(id)].setup.opens;
     record({.kind = Step::Kind::open, .interface = id, .ok = opens});
     if (!opens) {

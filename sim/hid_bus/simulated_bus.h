@@ -13,6 +13,13 @@
 
 #include "hid_platform.h"
 
+namespace tessel::platform {
+// A simulated walk: the interfaces plugged when its list was made, in listing order.
+struct InterfaceWalk {
+    std::vector<int> listing;
+};
+}  // namespace tessel::platform
+
 namespace sim {
 
 // The far side of an interface: the emulated board, or a test's own device.
@@ -96,8 +103,9 @@ public:
     void release();
     void show_message(const char* text, const char* caption);
     tessel::platform::InterfaceList open_list();
-    void close_list();
-    tessel::platform::Member open_member(std::uint32_t index, tessel::platform::DeviceHandle& handle);
+    void close_list(tessel::platform::InterfaceList list);
+    tessel::platform::Member open_member(const tessel::platform::InterfaceWalk& walk, std::uint32_t index,
+                                         tessel::platform::DeviceHandle& handle);
     bool read_ids(tessel::platform::DeviceHandle handle, tessel::platform::DeviceIds& ids);
     bool read_lengths(tessel::platform::DeviceHandle handle, tessel::platform::ReportLengths& lengths);
     void close(tessel::platform::DeviceHandle handle);
@@ -123,7 +131,6 @@ private:
 
     std::vector<Interface> interfaces_;
     std::vector<OpenHandle> handles_;
-    std::vector<int> listing_;  // interface ids of the list made by open_list
     tessel::platform::Binding binding_ = tessel::platform::Binding::bound;
     bool bound_ = false;
     std::vector<Step> steps_;

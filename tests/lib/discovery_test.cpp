@@ -45,7 +45,7 @@ TEST_F(DiscoveryTest, NoSupportedBoardLeavesTheTableEmpty) {
     EXPECT_EQ(uio_find(0, 0, 0, 0), -2);
     EXPECT_EQ(uio_getdevs(0, 0, 0, 0), 0);
     EXPECT_EQ(uio_seldev(0, 0, 0, 0), 0);
-    EXPECT_EQ(tessel::selected_device, 0);
+    EXPECT_EQ(tessel::state.selected_device, 0);
     EXPECT_EQ(closed_interfaces(), std::vector<int>{0});
 }
 
@@ -104,16 +104,16 @@ TEST_F(DiscoveryTest, FindingTwiceGivesTheSameRowsAndLeaksNothing) {
     const int second = bus().plug(board_b);
     uio_find(0, 0, 0, 0);
     uio_seldev(1, 0, 0, 0);
-    const auto rows = std::pair{tessel::device_handles[0], tessel::device_handles[1]};
+    const auto rows = std::pair{tessel::state.device_handles[0], tessel::state.device_handles[1]};
     bus().clear_steps();
 
     EXPECT_EQ(uio_find(0, 0, 0, 0), 0);
     EXPECT_EQ(uio_getdevs(0, 0, 0, 0), -2);
-    EXPECT_EQ(tessel::selected_device, 1);
+    EXPECT_EQ(tessel::state.selected_device, 1);
     EXPECT_EQ(closed_interfaces(), (std::vector<int>{first, second}));
     EXPECT_EQ(opened_interfaces(), (std::vector<int>{first, second}));
     EXPECT_EQ(bus().open_handle_count(), 2);
-    EXPECT_NE(rows.first, tessel::device_handles[0]);  // fresh handles to the same boards
+    EXPECT_NE(rows.first, tessel::state.device_handles[0]);  // fresh handles to the same boards
     // Bound already: no second binding.
     EXPECT_TRUE(bus().steps_of(Step::Kind::bind).empty());
 }
@@ -127,12 +127,12 @@ TEST_F(DiscoveryTest, UnpluggedBoardWithRowOneSelected) {
 
     EXPECT_EQ(uio_find(0, 0, 0, 0), 0);
     EXPECT_EQ(uio_getdevs(0, 0, 0, 0), -1);
-    EXPECT_EQ(tessel::selected_device, 1);
+    EXPECT_EQ(tessel::state.selected_device, 1);
     EXPECT_EQ(uio_out(0, 1, 0, 0), -1);  // row 1 is no board any more
     EXPECT_TRUE(bus().steps_of(Step::Kind::write).empty());
 
     uio_seldev(0, 0, 0, 0);
-    EXPECT_EQ(tessel::selected_device, 0);
+    EXPECT_EQ(tessel::state.selected_device, 0);
     EXPECT_EQ(uio_out(0, 1, 0, 0), 0);
 }
 
@@ -144,10 +144,10 @@ TEST_F(DiscoveryTest, SelectionIgnoresIndicesOutsideTheTable) {
 
     for (const std::int32_t index : {-1, 3, 4, 1000, INT32_MIN}) {
         EXPECT_EQ(uio_seldev(index, 0, 0, 0), 0);
-        EXPECT_EQ(tessel::selected_device, 0) << index;
+        EXPECT_EQ(tessel::state.selected_device, 0) << index;
     }
     EXPECT_EQ(uio_seldev(2, 0, 0, 0), 0);
-    EXPECT_EQ(tessel::selected_device, 2);
+    EXPECT_EQ(tessel::state.selected_device, 2);
 }
 
 TEST_F(DiscoveryTest, FreeClosesEverythingAndIsHarmlessTwice) {
@@ -162,7 +162,7 @@ TEST_F(DiscoveryTest, FreeClosesEverythingAndIsHarmlessTwice) {
     EXPECT_EQ(uio_free(0, 0, 0, 0), 0);
     EXPECT_EQ(bus().open_handle_count(), 0);
     EXPECT_FALSE(bus().hid_bound());
-    EXPECT_EQ(tessel::selected_device, 1);
+    EXPECT_EQ(tessel::state.selected_device, 1);
     bus().clear_steps();
 
     EXPECT_EQ(uio_free(0, 0, 0, 0), 0);
@@ -175,7 +175,7 @@ TEST_F(DiscoveryTest, BoardWithoutCapabilitiesKeepsItsRowButIsNeverWritten) {
 
     EXPECT_EQ(uio_find(0, 0, 0, 0), 0);
     EXPECT_EQ(uio_getdevs(0, 0, 0, 0), -1);
-    EXPECT_EQ(tessel::device_caps[0].output, 0);
+    EXPECT_EQ(tessel::state.device_caps[0].output, 0);
     EXPECT_EQ(uio_out(1, 2, 0, 0), -1);
     std::int32_t value = 7;
     EXPECT_EQ(uio_inp(&value, 0, 0, 0), -1);

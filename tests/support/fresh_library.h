@@ -8,11 +8,7 @@ namespace test_support {
 
 inline void load_library_afresh() {
     sim::SimulatedBus::instance().reset();
-    tessel::hid_bound = false;
-    tessel::device_handles = {};
-    tessel::device_caps = {};
-    tessel::device_count = 0;
-    tessel::selected_device = 0;
+    tessel::reset_state();
 }
 
 }  // namespace test_support
