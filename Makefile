@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup native windows test test-native test-windows run clean
+.PHONY: all setup native windows test test-native test-windows test-bench bench run clean
 
 all: native windows
 
@@ -13,6 +13,9 @@ build/native/build.ninja:
 
 build/win32/build.ninja:
 	cmake --preset win32
+
+build/bench/build.ninja:
+	cmake --preset bench
 
 native: setup build/native/build.ninja
 	cmake --build --preset native -j $(JOBS)
@@ -30,7 +33,20 @@ test-windows: windows
 	scripts/with-display ctest --preset win32 -j $(JOBS); status=$$?; \
 	WINEPREFIX=$(CURDIR)/build/wine-prefix wineserver -k 2>/dev/null; exit $$status
 
-test: test-native test-windows
+# Each benchmark once, so that the suite keeps building and running; no time is judged.
+test-bench: setup build/bench/build.ninja
+	cmake --build --preset bench -j $(JOBS)
+	ctest --preset bench
+
+test: test-native test-windows test-bench
+
+# The benchmarks in full (Release, no sanitizers), then the instructions per transfer
+# counted by callgrind. docs/performance.md records a run.
+bench: setup build/bench/build.ninja
+	cmake --build --preset bench -j $(JOBS)
+	build/bench/bench/library_bench
+	build/bench/bench/replay_bench
+	bench/instructions build/bench/bench/transfer_calls
 
 # morvel.exe under Wine with the virtual board (a scripted session on Xvfb when there is
 # no display, pictures in build/run/); BOARD=real: the real tessel.dll and a board.

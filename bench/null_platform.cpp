@@ -1,0 +1,97 @@
+#include "null_platform.h"
+
+#include <cstring>
+
+#include "hid_platform.h"
+#include "panel_wait.h"
+
+namespace tessel::platform {
+struct InterfaceWalk {
+    std::uint32_t members;
+};
+}  // namespace tessel::platform
+
+namespace bench {
+namespace {
+
+constexpr std::uint16_t board_vendor = 0x1352;
+constexpr std::uint16_t board_product = 0x0100;
+constexpr std::uint16_t foreign_vendor = 0x046D;
+constexpr std::uint16_t report_length = 9;
+
+tessel::platform::InterfaceWalk walk{1};
+NullPlatformCounts counts;
+
+// Handles are the members' indices plus one, so that none is null.
+std::uint32_t member_of(tessel::platform::DeviceHandle handle) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle) - 1);
+}
+
+}  // namespace
+
+void null_platform_list(std::uint32_t interfaces) {
+    walk.members = interfaces;
+    counts = {};
+}
+
+const NullPlatformCounts& null_platform_counts() {
+    return counts;
+}
+
+void null_platform_clear_counts() {
+    counts = {};
+}
+
+}  // namespace bench
+
+namespace tessel::platform {
+
+Binding bind_hid() { return Binding::bound; }
+void release_hid() {}
+void show_message(const char*, const char*) {}
+InterfaceList open_interface_list() { return &bench::walk; }
+void close_interface_list(InterfaceList) {}
+
+Member open_member(InterfaceList list, std::uint32_t index, DeviceHandle& handle) {
+    if (index >= list->members) {
+        return Member::none;
+    }
+    handle = reinterpret_cast<DeviceHandle>(static_cast<std::uintptr_t>(index) + 1);
+    return Member::opened;
+}
+
+bool read_ids(DeviceHandle handle, DeviceIds& ids) {
+    const bool board = bench::member_of(handle) + 1 == bench::walk.members;
+    ids = board ? DeviceIds{bench::board_vendor, bench::board_product} : DeviceIds{bench::foreign_vendor, 0xC52B};
+    return true;
+}
+
+bool read_report_lengths(DeviceHandle, ReportLengths& lengths) {
+    lengths = {bench::report_length, bench::report_length};
+    return true;
+}
+
+void close_device(DeviceHandle) {}
+
+bool write_report(DeviceHandle, const std::uint8_t*, std::size_t) {
+    ++bench::counts.reports_written;
+    return true;
+}
+
+// The board echoes nothing in particular: byte 2 of the reply is 0x5A.
+bool read_report(DeviceHandle, std::uint8_t* report, std::size_t length) {
+    std::memset(report, 0, length);
+    report[2] = 0x5A;
+    ++bench::counts.reports_read;
+    return true;
+}
+
+void wait_ms(std::uint32_t milliseconds) {
+    bench::counts.waited_ms += milliseconds;
+}
+
+}  // namespace tessel::platform
+
+void panel_wait_ms(std::uint32_t milliseconds) {
+    bench::counts.waited_ms += milliseconds;
+}
