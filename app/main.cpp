@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::int16_t no_control_image = 256;
 constexpr unsigned class_not_registered = 1;
 constexpr unsigned window_not_created = 2;
 

@@ -13,8 +13,12 @@ LRESULT on_create(HWND window) {
     return 0;
 }
 
+// The farewell, then what the window's life held: its font and brush, and the loop.
 LRESULT on_destroy() {
     shut_down();
+    DeleteObject(dialog_font);
+    DeleteObject(background_brush);
+    PostQuitMessage(0);
     return 0;
 }
 

@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+// Also how other programs find the window.
+inline constexpr char main_window_class_name[] = "NORMAL0";
+
 LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 bool register_main_window_class();

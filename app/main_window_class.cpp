@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr char class_name[] = "NORMAL0";
 constexpr char title[] = "MORVEL4";
 constexpr WORD icon_id = 101;
 constexpr int outer_width = 354;
@@ -25,13 +24,14 @@ bool register_main_window_class() {
     window_class.hIcon = program_icon();
     window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     window_class.hbrBackground = background_brush;
-    window_class.lpszClassName = class_name;
+    window_class.lpszClassName = main_window_class_name;
     window_class.hIconSm = program_icon();
     return RegisterClassExA(&window_class) != 0;
 }
 
 // The handle is not kept here: main_window is set by WM_CREATE.
 bool create_main_window() {
-    return CreateWindowExA(0, class_name, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                           outer_width, outer_height, nullptr, nullptr, program_instance(), nullptr) != nullptr;
+    return CreateWindowExA(0, main_window_class_name, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
+                           CW_USEDEFAULT, outer_width, outer_height, nullptr, nullptr, program_instance(),
+                           nullptr) != nullptr;
 }

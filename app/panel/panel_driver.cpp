@@ -36,6 +36,18 @@ constexpr std::int16_t aux_line_bit = 2;
 constexpr std::int16_t transfer_marker = 8;
 }  // namespace control
 
+// The modes this panel runs in, as the flag arguments of the mode operations.
+namespace mode {
+constexpr std::int16_t eight_bit_bus = 1;
+constexpr std::int16_t two_lines = 1;
+constexpr std::int16_t five_by_eight_font = 0;
+constexpr std::int16_t display_on = 1;
+constexpr std::int16_t cursor_off = 0;
+constexpr std::int16_t blink_off = 0;
+constexpr std::int16_t address_increments = 1;
+constexpr std::int16_t no_display_shift = 0;
+}  // namespace mode
+
 constexpr std::int16_t line_1_address = 0x40;
 constexpr std::int16_t last_column = 15;
 constexpr std::int16_t last_line = 1;
@@ -115,10 +127,10 @@ void lcd_init() {
     lcd_write_instruction(instruction::wake_up);
     panel_wait_ms(3);
     lcd_write_instruction(instruction::wake_up);
-    lcd_function_set(1, 1, 0);
-    lcd_display_control(1, 0, 0);
+    lcd_function_set(mode::eight_bit_bus, mode::two_lines, mode::five_by_eight_font);
+    lcd_display_control(mode::display_on, mode::cursor_off, mode::blink_off);
     lcd_clear();
-    lcd_entry_mode(1, 0);
+    lcd_entry_mode(mode::address_increments, mode::no_display_shift);
 }
 
 void lcd_locate(std::int16_t column, std::int16_t line) {

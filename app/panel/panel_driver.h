@@ -8,8 +8,11 @@
 
 // Level of port-1 bit 1 in every control image and in the idle write; set by the application.
 extern std::int16_t aux_line;
-// The control image of the latest transfer; 256 stands for none, so the next transfer writes port 1.
+// The control image of the latest transfer, or no_control_image.
 extern std::int16_t last_control;
+// Equal to no control image, so the next transfer writes port 1; the application sets it
+// before its first panel operation.
+inline constexpr std::int16_t no_control_image = 256;
 
 // Panel text: bytes up to the first zero byte are sent as character codes, unchanged.
 using PanelText = std::string_view;

@@ -7,7 +7,7 @@
 
 #include "board_call_recorder.h"
 #include "panel_driver.h"
-#include "panel_sequences.h"
+#include "panel_script.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ const auto wait = BoardCall::wait;
 class PanelDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        last_control = 256;
+        last_control = no_control_image;
         aux_line = 0;
         recorded_calls().clear();
     }
@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(PanelDriverTest, PanelStartThenTwoCharactersOnLineOne) {
-    panel_sequences::start();
+    panel_script::start();
     EXPECT_EQ(take_calls(), (Calls{wait(3), port1(10), byte(0x30), wait(6), byte(0x30), wait(3), byte(0x30),
                                    byte(0x38), byte(0x0C), byte(0x01), byte(0x06), port1(0)}));
     EXPECT_EQ(last_control, 10);
@@ -48,7 +48,7 @@ TEST_F(PanelDriverTest, ShutdownAfterEarlierTransfersMakesNineteenCalls) {
     lcd_print("x");
     take_calls();
 
-    panel_sequences::shut_down();
+    panel_script::shut_down();
 
     Calls expected{port1(2), port1(10), byte(0x01), port1(11)};
     for (const int code : {0x20, 0x2D, 0x2D, 0x2D, 0x20, 0xBC, 0xAD, 0xB3, 0xD8, 0xAE, 0xB3, 0x20, 0x2D, 0x2D, 0x2D}) {
@@ -85,8 +85,8 @@ TEST_P(ControlImageTest, WritesPortOneOnlyOnChange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Images, ControlImageTest,
-    ::testing::Values(ImageCase{"FirstTransferAfterStart", 256, 0, false, {port1(8), byte(0x41)}},
-                      ImageCase{"FirstCharacterAfterStart", 256, 1, true, {port1(11), byte(0x41)}},
+    ::testing::Values(ImageCase{"FirstTransferAfterStart", no_control_image, 0, false, {port1(8), byte(0x41)}},
+                      ImageCase{"FirstCharacterAfterStart", no_control_image, 1, true, {port1(11), byte(0x41)}},
                       ImageCase{"InstructionAfterInstruction", 8, 0, false, {byte(0x41)}},
                       ImageCase{"CharacterAfterCharacter", 9, 0, true, {byte(0x41)}},
                       ImageCase{"CharacterAfterInstruction", 8, 0, true, {port1(9), byte(0x41)}},

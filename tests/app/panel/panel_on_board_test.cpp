@@ -8,7 +8,7 @@
 
 #include "fresh_library.h"
 #include "panel_driver.h"
-#include "panel_sequences.h"
+#include "panel_script.h"
 #include "simulated_bus.h"
 #include "usbio_board.h"
 
@@ -20,7 +20,7 @@ class PanelOnBoard : public ::testing::Test {
 protected:
     void SetUp() override {
         test_support::load_library_afresh();
-        last_control = 256;
+        last_control = no_control_image;
         aux_line = 0;
         board_id_ = bus().plug({.vendor_id = 0x1352, .product_id = 0x0100, .endpoint = board_});
     }
@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(PanelOnBoard, StartLeavesThePanelInTheDriversModes) {
-    panel_sequences::start();
+    panel_script::start();
     EXPECT_TRUE(panel().eight_bit());
     EXPECT_TRUE(panel().two_lines());
     EXPECT_FALSE(panel().tall_font());
@@ -56,12 +56,12 @@ TEST_F(PanelOnBoard, StartLeavesThePanelInTheDriversModes) {
 }
 
 TEST_F(PanelOnBoard, TitleThenShutdownMessage) {
-    panel_sequences::start();
-    panel_sequences::greet();
+    panel_script::start();
+    panel_script::greet();
     EXPECT_EQ(panel().line_text(0), "ﾊﾝﾖｳUSB-IO + LCD");
     EXPECT_EQ(panel().line_text(1), "MORVEL   by TIRO");
 
-    panel_sequences::shut_down();
+    panel_script::shut_down();
     EXPECT_EQ(panel().line_text(0), " --- ｼｭｳﾘｮｳ --- ");  // 15 characters, then a blank cell
     EXPECT_EQ(panel().line_text(1), std::string(16, ' '));
     EXPECT_EQ(panel().address_counter(), 0x0F);
@@ -76,7 +76,7 @@ TEST_F(PanelOnBoard, ShutdownRightAfterStartLosesTheClearHarmlessly) {
     aux_line = 1;
     lcd_init();
     const std::size_t before_shutdown = commands().size();
-    panel_sequences::shut_down();
+    panel_script::shut_down();
 
     const std::vector<Bytes> sent = commands();
     ASSERT_GE(sent.size(), before_shutdown + 3);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "main_window.h"
 #include "wait_until.h"
 
 namespace morvel_test {
@@ -21,7 +22,7 @@ std::string fresh_trace_path() {
 // The main window belongs to the run's process: another run could have one open.
 HWND find_main_window(DWORD process_id) {
     HWND candidate = nullptr;
-    while ((candidate = FindWindowExA(nullptr, candidate, "NORMAL0", nullptr)) != nullptr) {
+    while ((candidate = FindWindowExA(nullptr, candidate, main_window_class_name, nullptr)) != nullptr) {
         DWORD owner = 0;
         GetWindowThreadProcessId(candidate, &owner);
         if (owner == process_id) {
@@ -54,7 +55,7 @@ MorvelRun::MorvelRun() : trace_path_(fresh_trace_path()) {
         return found != nullptr && IsWindowVisible(found);
     };
     if (!wait_until(complete) || WaitForInputIdle(process_.hProcess, 5000) != 0) {
-        ADD_FAILURE() << "no window of class NORMAL0 from " << image;
+        ADD_FAILURE() << "no window of class " << main_window_class_name << " from " << image;
         return;
     }
     window_ = found;

@@ -8,16 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "controls.h"
 #include "morvel_run.h"
 #include "traced_reports.h"
 
 namespace morvel_test {
 
-// Control ids of the main window.
-inline constexpr int line_0_field = 1000;
-inline constexpr int line_1_field = 1001;
-inline constexpr int show_fields_button = 1002;
-inline constexpr int show_clock_button = 1003;
+using control_id::line_0_field;
+using control_id::line_1_field;
+using control_id::show_clock_button;
+using control_id::show_fields_button;
 
 // The panel start: one port-1 write, seven instructions, the idle write.
 inline constexpr std::size_t start_reports = 9;

@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <iterator>
 
+#include "controls.h"
+
 namespace window_probe {
 namespace {
 
-constexpr int control_ids[] = {1000, 1001, 1002, 1003};
+constexpr int control_ids[] = {control_id::line_0_field, control_id::line_1_field, control_id::show_fields_button,
+                               control_id::show_clock_button};
 
 std::string line(const std::string& key, const std::string& value) {
     return key + "=" + value + "\n";

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "main_window.h"
 #include "readouts.h"
 
 namespace {
@@ -12,7 +13,7 @@ enum ProbeResult : DWORD { probed = 0, no_window = 1, cannot_write = 2 };
 
 HWND own_main_window() {
     HWND candidate = nullptr;
-    while ((candidate = FindWindowExA(nullptr, candidate, "NORMAL0", nullptr)) != nullptr) {
+    while ((candidate = FindWindowExA(nullptr, candidate, main_window_class_name, nullptr)) != nullptr) {
         DWORD owner = 0;
         GetWindowThreadProcessId(candidate, &owner);
         if (owner == GetCurrentProcessId()) {

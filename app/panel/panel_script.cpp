@@ -1,0 +1,59 @@
+#include "panel_script.h"
+
+#include <string_view>
+
+#include "panel_driver.h"
+
+namespace panel_script {
+namespace {
+
+using namespace std::string_view_literals;
+
+// Code page 932 bytes, which the panel's ROM shows as the same characters.
+// "ﾊﾝﾖｳUSB-IO + LCD": four halfwidth katakana, then ASCII; one full line each.
+constexpr auto greeting_line_0 = "\xCA\xDD\xD6\xB3USB-IO + LCD"sv;
+constexpr auto greeting_line_1 = "MORVEL   by TIRO"sv;
+// " --- ｼｭｳﾘｮｳ ---"
+constexpr auto farewell = " --- \xBC\xAD\xB3\xD8\xAE\xB3 ---"sv;
+
+static_assert(greeting_line_0.size() == 16 && greeting_line_1.size() == 16);
+static_assert(farewell.size() == 15);
+
+constexpr std::int16_t line_0 = 0;
+constexpr std::int16_t line_1 = 1;
+constexpr std::int16_t first_column = 0;
+
+}  // namespace
+
+void start() {
+    aux_line = 1;
+    lcd_init();
+    aux_line = 0;
+    lcd_control_idle();
+}
+
+void greet() {
+    lcd_locate(first_column, line_0);
+    lcd_print(greeting_line_0);
+    lcd_locate(first_column, line_1);
+    lcd_print(greeting_line_1);
+}
+
+void show_lines(LineSource& source) {
+    lcd_clear();
+    for (const std::int16_t line : {line_0, line_1}) {
+        const std::string text = source.line_text(line);
+        lcd_locate(first_column, line);
+        lcd_print(text);
+    }
+}
+
+// The clear leaves the address at column 0 of line 0, so the farewell needs no locate.
+void shut_down() {
+    aux_line = 1;
+    lcd_control_idle();
+    lcd_clear();
+    lcd_print(farewell);
+}
+
+}  // namespace panel_script

@@ -1,0 +1,31 @@
+// The panel sequences of the program's events, over the driver. The window and the
+// command-line tool run these and write nothing else to the panel.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace panel_script {
+
+// Gives the text of a panel line when that line is due, so a field is read, or the clock
+// looked at, only after the line before it is on the panel. The text may end in zero
+// bytes: the driver sends what comes before the first one.
+class LineSource {
+public:
+    virtual std::string line_text(std::int16_t line) = 0;
+
+protected:
+    ~LineSource() = default;
+};
+
+// The initialisation with the auxiliary line raised, then the idle write with it low.
+void start();
+// Both full lines, without a clear.
+void greet();
+// A clear, then line 0 and line 1 from the source, each at column 0.
+void show_lines(LineSource& source);
+// The idle write with the auxiliary line raised, a clear and the farewell on line 0.
+// The auxiliary line stays raised.
+void shut_down();
+
+}  // namespace panel_script
