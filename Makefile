@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup native windows test test-native test-windows test-bench bench run clean
+.PHONY: all setup native windows fuzzers test test-native test-fuzz test-windows test-bench bench fuzz run clean
 
 all: native windows
 
@@ -17,6 +17,9 @@ build/win32/build.ninja:
 build/bench/build.ninja:
 	cmake --preset bench
 
+build/fuzz/build.ninja:
+	cmake --preset fuzz
+
 native: setup build/native/build.ninja
 	cmake --build --preset native -j $(JOBS)
 
@@ -26,6 +29,17 @@ windows: setup build/win32/build.ninja
 
 test-native: native
 	ctest --preset native -j $(JOBS)
+
+# The libFuzzer targets (clang, sanitizers on): make test replays each corpus and fuzzes a
+# few seconds per target; make fuzz runs them all at once for FUZZ_SECONDS (default an hour).
+fuzzers: setup build/fuzz/build.ninja
+	cmake --build --preset fuzz -j $(JOBS)
+
+test-fuzz: fuzzers
+	ctest --preset fuzz -j $(JOBS)
+
+fuzz: fuzzers
+	scripts/fuzz-long
 
 # The Wine tests run on a virtual display when there is none; the prefix's wineserver is
 # stopped afterwards so that nothing outlives the run.
@@ -38,7 +52,7 @@ test-bench: setup build/bench/build.ninja
 	cmake --build --preset bench -j $(JOBS)
 	ctest --preset bench
 
-test: test-native test-windows test-bench
+test: test-native test-fuzz test-windows test-bench
 
 # The benchmarks in full (Release, no sanitizers), then the instructions per transfer
 # counted by callgrind. docs/performance.md records a run.

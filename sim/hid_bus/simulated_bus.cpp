@@ -1,7 +1,6 @@
 #include "simulated_bus.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace sim {
 
@@ -37,7 +36,23 @@ int SimulatedBus::plug(InterfaceSetup setup) {
 }
 
 void SimulatedBus::unplug(int id) {
-    interfaces_.at(static_cast<std::size_t>(id)).plugged = false;
+    Interface& device = interfaces_.at(static_cast<std::size_t>(id));
+    if (device.plugged) {
+        device.plugged = false;
+        ++device.generation;
+    }
+}
+
+void SimulatedBus::plug_back(int id) {
+    interfaces_.at(static_cast<std::size_t>(id)).plugged = true;
+}
+
+InterfaceSetup& SimulatedBus::setup(int id) {
+    return interfaces_.at(static_cast<std::size_t>(id)).setup;
+}
+
+const InterfaceSetup& SimulatedBus::setup(int id) const {
+    return interfaces_.at(static_cast<std::size_t>(id)).setup;
 }
 
 void SimulatedBus::set_binding(Binding result) {
@@ -78,21 +93,31 @@ void SimulatedBus::record_wait(std::uint32_t milliseconds) {
 }
 
 Binding SimulatedBus::bind() {
+    before(Step::Kind::bind);
+    if (bound_) {
+        ++lifetime_.binds_while_bound;
+    }
     bound_ = binding_ == Binding::bound;
-    record({.kind = Step::Kind::bind, .ok = bound_});
+    record({.kind = Step::Kind::bind, .ok = bound_, .value = static_cast<std::uint32_t>(binding_)});
     return binding_;
 }
 
 void SimulatedBus::release() {
+    before(Step::Kind::release);
+    if (!bound_) {
+        ++lifetime_.releases_while_unbound;
+    }
     bound_ = false;
     record({.kind = Step::Kind::release});
 }
 
 void SimulatedBus::show_message(const char* text, const char* caption) {
+    before(Step::Kind::message);
     record({.kind = Step::Kind::message, .text = text, .caption = caption});
 }
 
 tessel::platform::InterfaceList SimulatedBus::open_list() {
+    before(Step::Kind::list_open);
     if (populate_) {
         populate_(*this);
     }
@@ -107,24 +132,29 @@ tessel::platform::InterfaceList SimulatedBus::open_list() {
 }
 
 void SimulatedBus::close_list(tessel::platform::InterfaceList list) {
+    before(Step::Kind::list_close);
     delete list;
     record({.kind = Step::Kind::list_close});
 }
 
 Member SimulatedBus::open_member(const tessel::platform::InterfaceWalk& walk, std::uint32_t index,
                                  DeviceHandle& handle) {
+    before(Step::Kind::member_query);
     const bool listed = index < walk.listing.size();
     record({.kind = Step::Kind::member_query, .ok = listed, .value = index});
     if (!listed) {
         return Member::none;
     }
     const int id = walk.listing[index];
-    const bool opens = interfaces_[static_cast<std::size_t>(id)].setup.opens;
+    before(Step::Kind::open);
+    // Listed, but gone since the listing was made: the open fails as it would on a device.
+    const Interface& device = interfaces_[static_cast<std::size_t>(id)];
+    const bool opens = device.setup.opens && device.plugged;
     record({.kind = Step::Kind::open, .interface = id, .ok = opens});
     if (!opens) {
         return Member::not_opened;
     }
-    handles_.push_back({id, true});
+    handles_.push_back({id, true, device.generation});
     handle = to_handle(handles_.size() - 1);
     return Member::opened;
 }
@@ -132,6 +162,7 @@ Member SimulatedBus::open_member(const tessel::platform::InterfaceWalk& walk, st
 SimulatedBus::Interface* SimulatedBus::interface_of(DeviceHandle handle, int* id) {
     const std::size_t index = to_index(handle);
     if (handle == nullptr || index >= handles_.size() || !handles_[index].open) {
+        ++lifetime_.stale_handle_uses;
         return nullptr;
     }
     if (id != nullptr) {
@@ -140,10 +171,15 @@ SimulatedBus::Interface* SimulatedBus::interface_of(DeviceHandle handle, int* id
     return &interfaces_[static_cast<std::size_t>(handles_[index].interface)];
 }
 
+bool SimulatedBus::reachable(DeviceHandle handle, const Interface* device) const {
+    return device != nullptr && device->plugged && handles_[to_index(handle)].generation == device->generation;
+}
+
 bool SimulatedBus::read_ids(DeviceHandle handle, tessel::platform::DeviceIds& ids) {
+    before(Step::Kind::read_ids);
     int id = -1;
     Interface* device = interface_of(handle, &id);
-    const bool ok = device != nullptr && device->plugged && device->setup.ids_readable;
+    const bool ok = reachable(handle, device) && device->setup.ids_readable;
     record({.kind = Step::Kind::read_ids, .interface = id, .ok = ok});
     if (ok) {
         ids = {device->setup.vendor_id, device->setup.product_id};
@@ -152,17 +188,22 @@ bool SimulatedBus::read_ids(DeviceHandle handle, tessel::platform::DeviceIds& id
 }
 
 bool SimulatedBus::read_lengths(DeviceHandle handle, tessel::platform::ReportLengths& lengths) {
+    before(Step::Kind::read_caps);
     int id = -1;
     Interface* device = interface_of(handle, &id);
-    const bool ok = device != nullptr && device->plugged && device->setup.caps_readable;
-    record({.kind = Step::Kind::read_caps, .interface = id, .ok = ok});
-    if (ok) {
-        lengths = {device->setup.input_length, device->setup.output_length};
+    const bool ok = reachable(handle, device) && device->setup.caps_readable;
+    if (!ok) {
+        record({.kind = Step::Kind::read_caps, .interface = id, .ok = false});
+        return false;
     }
-    return ok;
+    lengths = {device->setup.input_length, device->setup.output_length};
+    const auto packed = static_cast<std::uint32_t>(lengths.input) << 16 | lengths.output;
+    record({.kind = Step::Kind::read_caps, .interface = id, .value = packed});
+    return true;
 }
 
 void SimulatedBus::close(DeviceHandle handle) {
+    before(Step::Kind::close);
     int id = -1;
     if (interface_of(handle, &id) != nullptr) {
         handles_[to_index(handle)].open = false;
@@ -171,9 +212,10 @@ void SimulatedBus::close(DeviceHandle handle) {
 }
 
 bool SimulatedBus::write(DeviceHandle handle, const std::uint8_t* report, std::size_t length) {
+    before(Step::Kind::write);
     int id = -1;
     Interface* device = interface_of(handle, &id);
-    const bool ok = device != nullptr && device->plugged && !device->fail_writes;
+    const bool ok = reachable(handle, device) && !device->fail_writes;
     record({.kind = Step::Kind::write, .interface = id, .ok = ok, .bytes = {report, report + length}});
     if (ok && device->setup.endpoint) {
         device->setup.endpoint->receive_output_report({report, length});
@@ -182,24 +224,28 @@ bool SimulatedBus::write(DeviceHandle handle, const std::uint8_t* report, std::s
 }
 
 bool SimulatedBus::read(DeviceHandle handle, std::uint8_t* report, std::size_t length) {
+    before(Step::Kind::read);
     int id = -1;
     Interface* device = interface_of(handle, &id);
     std::optional<std::vector<std::uint8_t>> input;
-    if (device != nullptr && device->plugged && !device->fail_reads && device->setup.endpoint) {
+    if (reachable(handle, device) && !device->fail_reads && device->setup.endpoint) {
         input = device->setup.endpoint->next_input_report();
     }
+    const auto asked = static_cast<std::uint32_t>(length);
     if (!input) {
-        record({.kind = Step::Kind::read, .interface = id, .ok = false});
+        record({.kind = Step::Kind::read, .interface = id, .ok = false, .value = asked});
         return false;
     }
     // Like ReadFile on a HID handle, the host gets at most the length it asked for.
     input->resize(std::min(input->size(), length));
-    std::memcpy(report, input->data(), input->size());
-    record({.kind = Step::Kind::read, .interface = id, .bytes = *input});
+    // An empty reply has no data pointer, which memcpy may not be given even for 0 bytes.
+    std::copy(input->begin(), input->end(), report);
+    record({.kind = Step::Kind::read, .interface = id, .value = asked, .bytes = *input});
     return true;
 }
 
 void SimulatedBus::wait(std::uint32_t milliseconds) {
+    before(Step::Kind::wait);
     record_wait(milliseconds);
 }
 

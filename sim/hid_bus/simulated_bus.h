@@ -46,7 +46,7 @@ struct InterfaceSetup {
 
 struct Step {
     enum class Kind {
-        bind,          // ok: bound
+        bind,          // ok: bound; value: the Binding result
         release,
         message,       // text, caption
         list_open,
@@ -54,10 +54,10 @@ struct Step {
         member_query,  // value: member index; ok: a member was there
         open,          // interface; ok: opened
         read_ids,      // interface; ok
-        read_caps,     // interface; ok
+        read_caps,     // interface; ok; value: input length << 16 | output length, when ok
         close,         // interface
         write,         // interface, bytes; ok
-        read,          // interface, bytes (what the host got); ok
+        read,          // interface, bytes (what the host got); ok; value: the length asked for
         wait,          // value: milliseconds
     };
     Kind kind;
@@ -67,6 +67,13 @@ struct Step {
     std::vector<std::uint8_t> bytes;
     std::string text;
     std::string caption;
+};
+
+// Misuse of the bus's resources, counted as it happens: a sound caller leaves all at zero.
+struct Lifetime {
+    int stale_handle_uses = 0;  // a handle that is closed or was never opened, closing included
+    int binds_while_bound = 0;
+    int releases_while_unbound = 0;
 };
 
 class SimulatedBus {
@@ -80,12 +87,21 @@ public:
     int plug(InterfaceSetup setup);
     // The interface leaves the listing, and its open handles fail every transfer.
     void unplug(int id);
+    // Back in the listing; handles opened before the unplug stay dead.
+    void plug_back(int id);
+    // The set-up of a plugged interface, to change how its next steps go.
+    InterfaceSetup& setup(int id);
+    const InterfaceSetup& setup(int id) const;
     void set_binding(tessel::platform::Binding result);
     void fail_writes(int id, bool fail);
     void fail_reads(int id, bool fail);
     // Called at the start of every listing when set, so a host with no test to plug the
     // interfaces up front (the virtual DLL) can plug them on first use. reset() clears it.
     void set_population(std::function<void(SimulatedBus&)> populate) { populate_ = std::move(populate); }
+    // Called before every seam step, with the kind of step about to run, so a fault can
+    // strike between any two steps. reset() clears it.
+    void set_step_hook(std::function<void(Step::Kind)> hook) { step_hook_ = std::move(hook); }
+    int interface_count() const { return static_cast<int>(interfaces_.size()); }
 
     const std::vector<Step>& steps() const { return steps_; }
     void clear_steps() { steps_.clear(); }
@@ -94,6 +110,7 @@ public:
     std::vector<std::vector<std::uint8_t>> written_reports(int id) const;
     int open_handle_count() const;
     bool hid_bound() const { return bound_; }
+    const Lifetime& lifetime() const { return lifetime_; }
 
     // A wait that did not come through the library (the panel driver's), recorded alike.
     void record_wait(std::uint32_t milliseconds);
@@ -117,16 +134,26 @@ private:
     struct Interface {
         InterfaceSetup setup;
         bool plugged = true;
+        int generation = 0;  // counts the unplugs
         bool fail_writes = false;
         bool fail_reads = false;
     };
     struct OpenHandle {
         int interface;
         bool open;
+        int generation;  // the interface's plug generation when opened
     };
 
-    // The interface behind an open handle, or null for a closed or unknown handle.
+    // The interface behind an open handle, or null for a closed or unknown handle, which
+    // counts as a stale use.
     Interface* interface_of(tessel::platform::DeviceHandle handle, int* id = nullptr);
+    // Whether the handle still reaches its device: plugged, and not since unplugged.
+    bool reachable(tessel::platform::DeviceHandle handle, const Interface* device) const;
+    void before(Step::Kind kind) {
+        if (step_hook_) {
+            step_hook_(kind);
+        }
+    }
     void record(Step step) { steps_.push_back(std::move(step)); }
 
     std::vector<Interface> interfaces_;
@@ -135,6 +162,8 @@ private:
     bool bound_ = false;
     std::vector<Step> steps_;
     std::function<void(SimulatedBus&)> populate_;
+    std::function<void(Step::Kind)> step_hook_;
+    Lifetime lifetime_;
 };
 
 }  // namespace sim

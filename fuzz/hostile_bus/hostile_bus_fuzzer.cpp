@@ -1,0 +1,147 @@
+// Any bus, any faults between any two platform steps, any sequence of the six calls with any
+// arguments: after every call the library's steps, results and state are checked against
+// its model, and at the end a uio_free must leave nothing open and nothing bound.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <memory>
+#include <utility>
+
+#include "bus_plan.h"
+#include "fresh_library.h"
+#include "library_model.h"
+#include "simulated_bus.h"
+#include "tessel.h"
+
+namespace {
+
+using fuzz_bus::Call;
+using fuzz_bus::Export;
+using fuzz_bus::Fault;
+using fuzz_bus::FaultKind;
+
+// Every interface's far side: holds the one reply the current call may read.
+class ReplyBox : public sim::ReportEndpoint {
+public:
+    void receive_output_report(std::span<const std::uint8_t>) override {}
+    std::optional<std::vector<std::uint8_t>> next_input_report() override { return std::exchange(reply_, std::nullopt); }
+    void hold(std::optional<std::vector<std::uint8_t>> reply) { reply_ = std::move(reply); }
+
+private:
+    std::optional<std::vector<std::uint8_t>> reply_;
+};
+
+void strike(sim::SimulatedBus& bus, const Fault& fault) {
+    if (fault.kind == FaultKind::set_binding) {
+        bus.set_binding(fault.binding);
+        return;
+    }
+    if (bus.interface_count() == 0) {
+        return;
+    }
+    const int id = fault.interface;
+    switch (fault.kind) {
+    case FaultKind::unplug: bus.unplug(id); break;
+    case FaultKind::plug_back: bus.plug_back(id); break;
+    case FaultKind::fail_writes: bus.fail_writes(id, true); break;
+    case FaultKind::heal_writes: bus.fail_writes(id, false); break;
+    case FaultKind::fail_reads: bus.fail_reads(id, true); break;
+    case FaultKind::heal_reads: bus.fail_reads(id, false); break;
+    case FaultKind::refuse_open: bus.setup(id).opens = false; break;
+    case FaultKind::allow_open: bus.setup(id).opens = true; break;
+    case FaultKind::refuse_caps: bus.setup(id).caps_readable = false; break;
+    case FaultKind::allow_caps: bus.setup(id).caps_readable = true; break;
+    case FaultKind::set_binding: break;
+    }
+}
+
+// The faults of one call, each struck just before its step; the rest after the call.
+class FaultSchedule {
+public:
+    explicit FaultSchedule(sim::SimulatedBus& bus) : bus_(bus) {}
+
+    void arm(const std::vector<Fault>& faults) {
+        pending_ = faults;
+        step_ = 0;
+    }
+    void before_step() {
+        for (auto fault = pending_.begin(); fault != pending_.end();) {
+            if (fault->at_step == step_) {
+                strike(bus_, *fault);
+                fault = pending_.erase(fault);
+            } else {
+                ++fault;
+            }
+        }
+        ++step_;
+    }
+    void strike_rest() {
+        for (const Fault& fault : pending_) {
+            strike(bus_, fault);
+        }
+        pending_.clear();
+    }
+
+private:
+    sim::SimulatedBus& bus_;
+    std::vector<Fault> pending_;
+    int step_ = 0;
+};
+
+// The caller's integer between two guard words: uio_inp must write the middle one or none.
+struct CallerInteger {
+    static constexpr std::int32_t guard = 0x5EA1ED;
+    std::int32_t before = guard;
+    std::int32_t value = 0;
+    std::int32_t after = guard;
+    bool guards_intact() const { return before == guard && after == guard; }
+};
+
+std::int32_t invoke(const Call& call, CallerInteger& caller) {
+    const auto [first, second, third, fourth] = call.arguments;
+    switch (call.which) {
+    case Export::find: return uio_find(first, second, third, fourth);
+    case Export::getdevs: return uio_getdevs(first, second, third, fourth);
+    case Export::seldev: return uio_seldev(first, second, third, fourth);
+    case Export::free: return uio_free(first, second, third, fourth);
+    case Export::out: return uio_out(first, second, third, fourth);
+    case Export::inp: return uio_inp(call.null_value_out ? nullptr : &caller.value, second, third, fourth);
+    }
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    test_support::load_library_afresh();
+    sim::SimulatedBus& bus = sim::SimulatedBus::instance();
+
+    const fuzz_bus::Bus plan = fuzz_bus::decode_bus(input);
+    bus.set_binding(plan.binding);
+    const auto replies = std::make_shared<ReplyBox>();
+    for (sim::InterfaceSetup setup : plan.interfaces) {
+        setup.endpoint = replies;
+        bus.plug(std::move(setup));
+    }
+    FaultSchedule schedule(bus);
+    bus.set_step_hook([&schedule](sim::Step::Kind) { schedule.before_step(); });
+
+    fuzz_bus::LibraryModel model(bus);
+    while (const std::optional<Call> call = fuzz_bus::decode_call(input, bus.interface_count())) {
+        bus.clear_steps();
+        replies->hold(call->reply);
+        schedule.arm(call->faults);
+        CallerInteger caller;
+        caller.value = call->caller_value;
+        const std::int32_t result = invoke(*call, caller);
+        model.check_call(*call, result, caller.value, caller.guards_intact());
+        schedule.strike_rest();
+    }
+
+    bus.set_step_hook(nullptr);
+    bus.clear_steps();
+    const Call release{.which = Export::free};
+    model.check_call(release, uio_free(0, 0, 0, 0), 0, true);
+    model.check_released();
+    return 0;
+}
