@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup native windows fuzzers test test-native test-fuzz test-windows test-bench bench fuzz run clean
+.PHONY: all setup native windows fuzzers test test-native test-fuzz test-windows test-bench bench fuzz dist run clean
 
 all: native windows
 
@@ -61,6 +61,11 @@ bench: setup build/bench/build.ninja
 	build/bench/bench/library_bench
 	build/bench/bench/replay_bench
 	bench/instructions build/bench/bench/transfer_calls
+
+# The downloads, in build/dist/: morvel-<version>-windows.zip and, apart from it,
+# morvel-<version>-virtual-board.zip. The same commit gives the same bytes.
+dist: windows
+	scripts/make-dist build/dist build/win32
 
 # morvel.exe under Wine with the virtual board (a scripted session on Xvfb when there is
 # no display, pictures in build/run/); BOARD=real: the real tessel.dll and a board.
