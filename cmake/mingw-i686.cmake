@@ -21,4 +21,6 @@ set(mingw_link_flags "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-t
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${mingw_link_flags}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${mingw_link_flags}")
 
+# The prefix follows each program's architecture; the session fixture names it.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
+set(MORVEL_WINE_ARCH win32)
