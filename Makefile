@@ -41,11 +41,10 @@ test-fuzz: fuzzers
 fuzz: fuzzers
 	scripts/fuzz-long
 
-# The Wine tests run on a virtual display when there is none; the prefix's wineserver is
-# stopped afterwards so that nothing outlives the run.
+# The Wine tests run on a virtual display when there is none. The list's first and last
+# tests start and end the prefix's wineserver and helpers, so nothing outlives the run.
 test-windows: windows
-	scripts/with-display ctest --preset win32 -j $(JOBS); status=$$?; \
-	WINEPREFIX=$(CURDIR)/build/wine-prefix wineserver -k 2>/dev/null; exit $$status
+	scripts/with-display ctest --preset win32 -j $(JOBS)
 
 # Each benchmark once, so that the suite keeps building and running; no time is judged.
 test-bench: setup build/bench/build.ninja
