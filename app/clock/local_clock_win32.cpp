@@ -2,21 +2,10 @@
 
 #include <windows.h>
 
-namespace {
-
-constexpr int format_buffer_size = 255;
-
-}  // namespace
-
-// Zero-filled buffers: when a format fails and leaves one alone, the line stays blank.
-std::string local_date_text() {
-    std::string buffer(format_buffer_size, '\0');
-    GetDateFormatA(LOCALE_SYSTEM_DEFAULT, 0, nullptr, "yyyy/MM/dd ", buffer.data(), format_buffer_size);
-    return buffer;
+void format_local_date(ClockText& text) {
+    GetDateFormatA(LOCALE_SYSTEM_DEFAULT, 0, nullptr, "yyyy/MM/dd ", text.data(), static_cast<int>(text.size()));
 }
 
-std::string local_time_text() {
-    std::string buffer(format_buffer_size, '\0');
-    GetTimeFormatA(LOCALE_SYSTEM_DEFAULT, 0, nullptr, "HH:mm:ss", buffer.data(), format_buffer_size);
-    return buffer;
+void format_local_time(ClockText& text) {
+    GetTimeFormatA(LOCALE_SYSTEM_DEFAULT, 0, nullptr, "HH:mm:ss", text.data(), static_cast<int>(text.size()));
 }

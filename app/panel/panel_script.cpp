@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "panel_driver.h"
-
 namespace panel_script {
 namespace {
 
@@ -42,7 +40,7 @@ void greet() {
 void show_lines(LineSource& source) {
     lcd_clear();
     for (const std::int16_t line : {line_0, line_1}) {
-        const std::string text = source.line_text(line);
+        const PanelText text = source.line_text(line);
         lcd_locate(first_column, line);
         lcd_print(text);
     }

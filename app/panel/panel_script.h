@@ -3,16 +3,18 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "panel_driver.h"
 
 namespace panel_script {
 
 // Gives the text of a panel line when that line is due, so a field is read, or the clock
 // looked at, only after the line before it is on the panel. The text may end in zero
-// bytes: the driver sends what comes before the first one.
+// bytes: the driver sends what comes before the first one. It stays valid until the next
+// call, so a source can hand out a buffer of its own.
 class LineSource {
 public:
-    virtual std::string line_text(std::int16_t line) = 0;
+    virtual PanelText line_text(std::int16_t line) = 0;
 
 protected:
     ~LineSource() = default;

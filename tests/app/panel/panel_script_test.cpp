@@ -38,7 +38,7 @@ class FixedLines final : public panel_script::LineSource {
 public:
     FixedLines(std::string line_0, std::string line_1) : texts_{std::move(line_0), std::move(line_1)} {}
 
-    std::string line_text(std::int16_t line) override {
+    PanelText line_text(std::int16_t line) override {
         asked.emplace_back(line, recorded_calls().size());
         return texts_[line];
     }
