@@ -2,7 +2,6 @@
 // board and its controller must stay in a state the chip can be in after every report.
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 
 #include "hd44780.h"
@@ -106,22 +105,32 @@ void check_replies(sim::UsbIoBoard& board, const sim::ReportBytes& report, std::
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::istringstream in{std::string(text)};
-    const sim::ReportStream stream = sim::read_report_stream(in);
-    if (stream.malformed_line < 0 || static_cast<std::size_t>(stream.malformed_line) > line_count(text)) {
-        violated("malformed line number outside the trace", 0);
-    }
+    const std::size_t lines = line_count(text);
     const std::size_t input_length = size == 0 ? 9 : data[0] % 16;
     sim::UsbIoBoard board(static_cast<std::uint16_t>(input_length));
-    for (std::size_t number = 0; number < stream.reports.size(); ++number) {
-        const sim::ReportBytes& report = stream.reports[number];
+    sim::ReportParser parser;
+    std::size_t number = 0;
+    const auto played = [&](sim::ReportParser::Event event) {
+        if (event != sim::ReportParser::Event::none && (parser.line() == 0 || parser.line() > lines)) {
+            violated("a line number outside the trace", number);
+        }
+        if (event != sim::ReportParser::Event::report) {
+            return;
+        }
+        const sim::ReportBytes report(parser.report().begin(), parser.report().end());
         const sim::ReportLine again = sim::parse_report_line(as_trace_line(report));
-        if (report.empty() || again.kind != sim::ReportLine::Kind::report || again.bytes != report) {
+        if (report.empty() || report.size() > sim::longest_report || again.kind != sim::ReportLine::Kind::report ||
+            again.bytes != report) {
             violated("a report that does not read back as written", number);
         }
         board.receive_output_report(report);
         check_replies(board, report, number, input_length);
         check_controller(board.panel(), number);
+        ++number;
+    };
+    for (const char c : text) {
+        played(parser.take(c));
     }
+    played(parser.finish());
     return 0;
 }

@@ -1,9 +1,9 @@
 // window-poke CLASS TITLE COMMAND [ARGUMENTS]: acts on a top-level window of a running
 // program as a person at the keyboard would, for driving a session from a script.
 //   wait SECONDS     exits 0 once the window is there, 1 if it did not come up in time
-//   settext ID HEX   sets the text of control ID to code page 932 bytes given in hex
-//                    ("CA DD 41" or "CADD41"): Wine's command line does not carry
-//                    halfwidth katakana reliably, hex does
+//   settext ID HEX   sets the text of control ID to code page 932 bytes given in hex,
+//                    one or two digits a byte apart by spaces ("CA DD 41"): Wine's
+//                    command line does not carry halfwidth katakana reliably, hex does
 //   gettext ID       prints the text of control ID, UTF-8
 //   point ID         prints the screen coordinates of the centre of control ID
 //   close            asks the window to close, as its close box does
@@ -11,9 +11,13 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdint>
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "hex_bytes.h"
 
 namespace {
 
@@ -37,38 +41,22 @@ std::string to_utf8(const std::wstring& text) {
     return bytes;
 }
 
-int hex_digit(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    return -1;
-}
-
-// Code page 932 bytes from hex, spaces ignored, then as Unicode for the control.
+// Code page 932 bytes from hex ("CA DD 41"), then as Unicode for the control.
 std::optional<std::wstring> text_from_hex(const wchar_t* hex) {
-    std::string bytes;
-    int high = -1;
+    std::string narrow;
     for (const wchar_t* c = hex; *c != 0; ++c) {
-        if (*c == L' ') {
-            continue;
-        }
-        const int digit = hex_digit(*c);
-        if (digit < 0) {
+        if (*c > 0x7F) {
             return std::nullopt;
         }
-        if (high < 0) {
-            high = digit;
-        } else {
-            bytes += static_cast<char>(high * 16 + digit);
-            high = -1;
-        }
+        narrow += static_cast<char>(*c);
     }
-    if (high >= 0) {
+    const std::optional<std::vector<std::uint8_t>> bytes = sim::parse_hex_bytes(narrow);
+    if (!bytes) {
         return std::nullopt;
     }
-    std::wstring text(bytes.size(), L'\0');
-    const int length = MultiByteToWideChar(932, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
-                                           static_cast<int>(text.size()));
+    std::wstring text(bytes->size(), L'\0');
+    const int length = MultiByteToWideChar(932, 0, reinterpret_cast<const char*>(bytes->data()),
+                                           static_cast<int>(bytes->size()), text.data(), static_cast<int>(text.size()));
     text.resize(static_cast<std::size_t>(length));
     return text;
 }

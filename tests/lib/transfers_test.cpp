@@ -3,12 +3,14 @@
 
 #include <ostream>
 
+#include "board_report.h"
 #include "library_fixture.h"
 
 namespace tessel_test {
 namespace {
 
 using sim::Step;
+using test_support::board_report;
 using Reports = std::vector<std::vector<std::uint8_t>>;
 
 // A device that answers every report with a reply whose byte 2 the test chooses.
@@ -39,13 +41,6 @@ protected:
         setup.endpoint = std::make_shared<AnsweringDevice>(answer);
         return bus().plug(setup);
     }
-
-    static std::vector<std::uint8_t> report(std::uint8_t command, std::uint8_t value, std::size_t length = 9) {
-        std::vector<std::uint8_t> bytes(length, 0);
-        bytes[1] = command;
-        bytes[2] = value;
-        return bytes;
-    }
 };
 
 struct OutCase {
@@ -67,7 +62,7 @@ TEST_P(OutCommandTest, BuildsTheRequestReport) {
     const int board = plug_board();
 
     EXPECT_EQ(uio_out(c.port, c.value, c.extended, c.fourth), 0);
-    EXPECT_EQ(bus().written_reports(board), Reports{report(c.command, c.byte2)});
+    EXPECT_EQ(bus().written_reports(board), Reports{board_report(c.command, c.byte2)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, OutCommandTest,
@@ -97,7 +92,7 @@ TEST_P(InpCommandTest, BuildsTheRequestAndDeliversByteTwo) {
     std::int32_t value = -5;
     EXPECT_EQ(uio_inp(&value, c.port, c.extended, 123), 0);
     EXPECT_EQ(value, 255);
-    EXPECT_EQ(bus().written_reports(board), Reports{report(c.command, 0)});
+    EXPECT_EQ(bus().written_reports(board), Reports{board_report(c.command, 0)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, InpCommandTest,
@@ -110,7 +105,7 @@ TEST_F(TransferTest, WritesExactlyTheOutputReportLength) {
         SetUp();
         const int board = plug_board(9, length);
         EXPECT_EQ(uio_out(1, 0xA5, 0, 0), 0);
-        EXPECT_EQ(bus().written_reports(board), Reports{report(0x02, 0xA5, length)}) << length;
+        EXPECT_EQ(bus().written_reports(board), Reports{board_report(0x02, 0xA5, length)}) << length;
     }
 }
 
@@ -240,7 +235,7 @@ TEST_F(TransferTest, AfterFreeTheNextTransferBindsAndFindsAgain) {
     ASSERT_GE(bus().steps().size(), 2u);
     EXPECT_EQ(bus().steps()[0].kind, Step::Kind::bind);
     EXPECT_EQ(bus().steps()[1].kind, Step::Kind::list_open);
-    EXPECT_EQ(bus().written_reports(board).back(), report(0x01, 2));
+    EXPECT_EQ(bus().written_reports(board).back(), board_report(0x01, 2));
 }
 
 }  // namespace

@@ -1,18 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
-#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "board_report.h"
+#include "hex_bytes.h"
 #include "report_stream.h"
+#include "trace_player.h"
 
 namespace {
 
 using Kind = sim::ReportLine::Kind;
+using Bytes = std::vector<std::uint8_t>;
 
 struct LineCase {
     const char* line;
     Kind kind;
-    sim::ReportBytes bytes;
+    Bytes bytes;
 };
 
 const LineCase line_cases[] = {
@@ -47,19 +54,130 @@ TEST_P(ReportLineParse, KindAndBytes) {
 
 INSTANTIATE_TEST_SUITE_P(TraceFormat, ReportLineParse, ::testing::ValuesIn(line_cases));
 
-TEST(ReportStream, KeepsReportsInOrderAndSkipsTheRest) {
-    std::istringstream in{"# trace\n00 02 08\n\n00 13 38 # t=0.5\n00 13 0c"};
-    const sim::ReportStream stream = sim::read_report_stream(in);
-    ASSERT_TRUE(stream.ok());
-    EXPECT_EQ(stream.reports,
-              (std::vector<sim::ReportBytes>{{0x00, 0x02, 0x08}, {0x00, 0x13, 0x38}, {0x00, 0x13, 0x0C}}));
+TEST(HexBytes, OneOrTwoDigitsApartBySpacesAndNothingElse) {
+    const std::pair<const char*, std::optional<Bytes>> cases[] = {
+        {"CA DD 41", Bytes{0xCA, 0xDD, 0x41}},
+        {" ca\tdd 4 ", Bytes{0xCA, 0xDD, 0x04}},
+        {"", Bytes{}},
+        {"CADD41", std::nullopt},
+        {"CA DD 4G", std::nullopt},
+        {"CA # DD", std::nullopt},  // comments belong to traces, not to hex bytes
+        {"\xEF\xBC\xA1", std::nullopt},
+    };
+    for (const auto& [text, bytes] : cases) {
+        EXPECT_EQ(sim::parse_hex_bytes(text), bytes) << '"' << text << '"';
+    }
 }
 
-TEST(ReportStream, NamesTheFirstMalformedLine) {
-    std::istringstream in{"00 02 08\n\n# note\n00 13 zz\n00 13 0c\nbad\n"};
-    const sim::ReportStream stream = sim::read_report_stream(in);
-    EXPECT_FALSE(stream.ok());
-    EXPECT_EQ(stream.malformed_line, 4);
+// Every event of a trace with the line it ended, the report lines with their bytes.
+struct Event {
+    sim::ReportParser::Event kind;
+    std::uint64_t line;
+    Bytes report;
+    bool operator==(const Event&) const = default;
+};
+
+void PrintTo(const Event& e, std::ostream* os) {
+    *os << "event " << static_cast<int>(e.kind) << " line " << e.line << " bytes " << e.report.size();
+}
+
+std::vector<Event> events_of(const std::string& trace) {
+    sim::ReportParser parser;
+    std::vector<Event> events;
+    const auto note = [&](sim::ReportParser::Event event) {
+        if (event != sim::ReportParser::Event::none) {
+            events.push_back({event, parser.line(), {parser.report().begin(), parser.report().end()}});
+        }
+    };
+    for (const char c : trace) {
+        note(parser.take(c));
+    }
+    note(parser.finish());
+    return events;
+}
+
+TEST(ReportParser, NamesEachLineAndGoesOnAfterAMalformedOne) {
+    using E = sim::ReportParser::Event;
+    struct Case {
+        const char* name;
+        std::string trace;
+        std::vector<Event> events;
+    };
+    const Case cases[] = {
+        {"reports between comments and blank lines",
+         "# trace\n00 02 08\n\n00 13 38 # t=0.5\r\n",
+         {{E::report, 2, {0x00, 0x02, 0x08}}, {E::report, 4, {0x00, 0x13, 0x38}}}},
+        {"a last line without its newline", "00 02 08\n00 13 0c", {{E::report, 1, {0, 2, 8}}, {E::report, 2, {0, 0x13, 0x0C}}}},
+        {"malformed lines among reports",
+         "00 02 08\n\n# note\n00 13 zz\n00 13 0c\nbad",
+         {{E::report, 1, {0, 2, 8}}, {E::malformed, 4, {}}, {E::report, 5, {0, 0x13, 0x0C}}, {E::malformed, 6, {}}}},
+        {"nothing but a newline", "\n", {}},
+        {"nothing", "", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(events_of(c.trace), c.events) << c.name;
+    }
+}
+
+TEST(ReportParser, TakesReportsUpToTheLongestHidReportAndCommentsOfAnyLength) {
+    std::string longest;
+    for (std::size_t i = 0; i < sim::longest_report; ++i) {
+        longest += "5a ";
+    }
+    const std::vector<Event> accepted = events_of(longest + "\n" + longest + "5a\n#" + std::string(1 << 20, 'x'));
+    ASSERT_EQ(accepted.size(), 2u);
+    EXPECT_EQ(accepted[0].kind, sim::ReportParser::Event::report);
+    EXPECT_EQ(accepted[0].report, Bytes(sim::longest_report, 0x5A));
+    EXPECT_EQ(accepted[1].kind, sim::ReportParser::Event::malformed) << "one byte longer than a HID report";
+    EXPECT_EQ(accepted[1].line, 2u);
+}
+
+// Port 1 image 08 (instruction, marker) for 8-bit two lines and display on, then image 09
+// (data, marker) for the letters; code 3 carries each byte to the panel.
+const std::string panel_on = "00 02 08\n00 13 38\n00 13 0C\n";
+const std::string hi_trace = panel_on + "00 02 09\n00 13 48\n00 13 69\n";
+
+TEST(TracePlayer, PlaysTheTraceHoweverItArrivesAndDropsTheReplies) {
+    const std::string trace = "00 04 # a read, whose reply nobody takes\n" + hi_trace;
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, trace.size()}) {
+        sim::UsbIoBoard board;
+        sim::TracePlayer player(board);
+        for (std::size_t at = 0; at < trace.size(); at += piece) {
+            ASSERT_TRUE(player.take(std::string_view(trace).substr(at, piece)));
+        }
+        ASSERT_TRUE(player.finish());
+        EXPECT_EQ(player.lines(), 7u);
+        EXPECT_EQ(board.panel().line_text(0), "Hi              ") << "pieces of " << piece;
+        EXPECT_FALSE(board.next_input_report());
+    }
+}
+
+TEST(TracePlayer, StopsAtTheFirstMalformedLine) {
+    sim::UsbIoBoard board;
+    sim::TracePlayer player(board);
+    EXPECT_FALSE(player.take(panel_on + "00 02 09\n00 13 48\n00 13 6g\n00 13 69\n"));
+    EXPECT_EQ(player.malformed_line(), 6u);
+    EXPECT_FALSE(player.take("00 13 21\n"));
+    EXPECT_FALSE(player.finish());
+    EXPECT_EQ(player.malformed_line(), 6u);
+    EXPECT_EQ(board.panel().line_text(0), "H               ") << "nothing from the malformed line on";
+}
+
+TEST(TracePlayer, ALastLineWithoutNewlineIsPlayed) {
+    sim::UsbIoBoard board;
+    sim::TracePlayer player(board);
+    ASSERT_TRUE(player.take(hi_trace + "00 13 21"));
+    EXPECT_EQ(board.panel().line_text(0), "Hi              ");
+    ASSERT_TRUE(player.finish());
+    EXPECT_EQ(board.panel().line_text(0), "Hi!             ");
+}
+
+TEST(PlayReport, WritesTheReportAndDropsItsReply) {
+    sim::UsbIoBoard board;
+    sim::play_report(board, test_support::board_report(0x01, 0xA5));
+    sim::play_report(board, test_support::board_report(0x03, 0x00));
+    EXPECT_EQ(board.port(0), 0xA5);
+    EXPECT_FALSE(board.next_input_report());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <vector>
 
+#include "board_report.h"
 #include "usbio_board.h"
 
 namespace {
@@ -10,8 +11,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 void send(sim::UsbIoBoard& board, std::uint8_t command, std::uint8_t value = 0) {
-    const Bytes report{0x00, command, value, 0, 0, 0, 0, 0, 0};
-    board.receive_output_report(report);
+    board.receive_output_report(test_support::board_report(command, value));
 }
 
 struct ReadCase {
@@ -46,7 +46,7 @@ TEST_P(BoardRead, RepliesWithTheCommandEchoedAndTheValue) {
     }
     ASSERT_FALSE(board.next_input_report());
     send(board, c.read_command);
-    EXPECT_EQ(board.next_input_report(), (Bytes{0x00, c.read_command, c.value, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(board.next_input_report(), test_support::board_report(c.read_command, c.value));
     EXPECT_FALSE(board.next_input_report());
 }
 
@@ -57,7 +57,7 @@ TEST(Board, ReplyHasTheInputLength) {
     sim::UsbIoBoard board{5};
     send(board, 0x01, 0xA5);
     send(board, 0x03);
-    EXPECT_EQ(board.next_input_report(), (Bytes{0x00, 0x03, 0xA5, 0x00, 0x00}));
+    EXPECT_EQ(board.next_input_report(), test_support::board_report(0x03, 0xA5, 5));
 }
 
 TEST(Board, PortWritesLatch) {
@@ -115,7 +115,7 @@ TEST(Board, ShortReportsReadMissingBytesAsZero) {
     sim::UsbIoBoard board;
     board.receive_output_report(Bytes{0x00, 0x02});
     board.receive_output_report(Bytes{0x00, 0x04});
-    EXPECT_EQ(board.next_input_report(), (Bytes{0x00, 0x04, 0x00, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(board.next_input_report(), test_support::board_report(0x04, 0x00));
 }
 
 }  // namespace

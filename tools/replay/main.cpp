@@ -1,51 +1,25 @@
-// lcd-replay: replays a trace of board reports through the emulated USB-IO board and
-// prints what the panel holds afterwards. Reads the file named by the one argument, or
-// standard input when there is none or it is "-".
-#include <fstream>
-#include <iostream>
-#include <string_view>
+// lcd-replay [TRACE | -]: replays a trace of board reports through the emulated USB-IO board
+// and prints what the panel holds afterwards. Reads the file TRACE, or standard input when
+// it is absent or "-". Exit 0 printed, 1 a trace that cannot be read or has a malformed
+// line, or output that could not be written; 2 a bad command line.
+#include <cstdio>
 
 #include "panel_state_text.h"
-#include "report_stream.h"
+#include "trace_tool.h"
 #include "usbio_board.h"
 
 namespace {
-
-constexpr int exit_malformed = 1;
-constexpr int exit_usage = 2;
-
-int replay(std::istream& in, std::string_view name) {
-    const sim::ReportStream stream = sim::read_report_stream(in);
-    if (!stream.ok()) {
-        std::cerr << name << ": line " << stream.malformed_line << ": not a report (hex bytes apart by spaces)\n";
-        return exit_malformed;
-    }
-    sim::UsbIoBoard board;
-    for (const sim::ReportBytes& report : stream.reports) {
-        board.receive_output_report(report);
-        while (board.next_input_report()) {
-            // Replies have no reader here.
-        }
-    }
-    std::cout << sim::panel_state_text(board.panel());
-    return 0;
+constexpr char tool[] = "lcd-replay";
 }
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 2) {
-        std::cerr << "usage: lcd-replay [trace-file | -]\n";
-        return exit_usage;
+        std::fputs("usage: lcd-replay [TRACE | -]\n", stderr);
+        return trace_tool::exit_usage;
     }
-    const std::string_view path = argc == 2 ? argv[1] : "-";
-    if (path == "-") {
-        return replay(std::cin, "<stdin>");
+    sim::UsbIoBoard board;
+    if (!trace_tool::play_trace(tool, argc == 2 ? argv[1] : trace_tool::standard_input, board)) {
+        return trace_tool::exit_failed;
     }
-    std::ifstream file{std::string(path)};
-    if (!file) {
-        std::cerr << "lcd-replay: cannot open " << path << '\n';
-        return exit_usage;
-    }
-    return replay(file, path);
+    return trace_tool::write_standard_output(tool, sim::panel_state_text(board.panel())) ? 0 : trace_tool::exit_failed;
 }

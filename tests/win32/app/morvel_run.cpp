@@ -2,39 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "main_window.h"
+#include "process_window.h"
+#include "temporary_file.h"
 #include "wait_until.h"
 
 namespace morvel_test {
 
 std::string program_folder;
 
-namespace {
-
-std::string fresh_trace_path() {
-    char folder[MAX_PATH];
-    char path[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    GetTempFileNameA(folder, "mvt", 0, path);  // creates it empty
-    return path;
-}
-
-// The main window belongs to the run's process: another run could have one open.
-HWND find_main_window(DWORD process_id) {
-    HWND candidate = nullptr;
-    while ((candidate = FindWindowExA(nullptr, candidate, main_window_class_name, nullptr)) != nullptr) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(candidate, &owner);
-        if (owner == process_id) {
-            return candidate;
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-MorvelRun::MorvelRun() : trace_path_(fresh_trace_path()) {
+MorvelRun::MorvelRun() : trace_path_(win32_test::make_temporary_file("mvt")) {
     const std::string image = program_folder + "\\morvel.exe";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -51,7 +27,7 @@ MorvelRun::MorvelRun() : trace_path_(fresh_trace_path()) {
     // controls; it is shown when the creation is complete.
     HWND found = nullptr;
     const auto complete = [&] {
-        found = find_main_window(process_.dwProcessId);
+        found = win32_test::find_main_window(process_.dwProcessId);
         return found != nullptr && IsWindowVisible(found);
     };
     if (!wait_until(complete) || WaitForInputIdle(process_.hProcess, 5000) != 0) {

@@ -25,16 +25,16 @@ TEST(MorvelPanelStart, InitialisesThePanelThenGreetsAfterTheTimer) {
     const auto reports = read_traced_reports(run.trace_path());
 
     const std::vector<Bytes> start{
-        report(port_1_write, 0x0A), report(panel_write, 0x30), report(panel_write, 0x30),
-        report(panel_write, 0x30),  report(panel_write, 0x38), report(panel_write, 0x0C),
-        report(panel_write, 0x01),  report(panel_write, 0x06), report(port_1_write, 0x00),
+        board_report(port_1_write, 0x0A), board_report(panel_write, 0x30), board_report(panel_write, 0x30),
+        board_report(panel_write, 0x30),  board_report(panel_write, 0x38), board_report(panel_write, 0x0C),
+        board_report(panel_write, 0x01),  board_report(panel_write, 0x06), board_report(port_1_write, 0x00),
     };
     for (std::size_t i = 0; i < start.size(); ++i) {
         EXPECT_EQ(reports[i].bytes, start[i]) << "report " << i;
     }
     EXPECT_GE(reports[start_reports].milliseconds, reports[start_reports - 1].milliseconds + 100.0)
         << "the greeting came before the 100 ms timer";
-    EXPECT_EQ(reports[start_reports].bytes, report(port_1_write, 0x08));
+    EXPECT_EQ(reports[start_reports].bytes, board_report(port_1_write, 0x08));
     EXPECT_EQ(panel_bytes(reports, start_reports), greeting_panel_bytes());
     EXPECT_EQ(replay(reports), (PanelLines{greeting_line_0, greeting_line_1}));
     // One-shot: the timer was killed by its first expiry.
@@ -52,9 +52,10 @@ TEST(MorvelPanelStart, ClosedBeforeTheTimerNeverGreets) {
     EXPECT_EQ(run.wait_for_exit(), 0u);
     const auto reports = read_traced_reports(run.trace_path());
     // The clear's control image is still the start's last one, 0x0A: no port-1 write for it.
-    std::vector<Bytes> farewell{report(port_1_write, 0x02), report(panel_write, 0x01), report(port_1_write, 0x0B)};
+    std::vector<Bytes> farewell{board_report(port_1_write, 0x02), board_report(panel_write, 0x01),
+                                board_report(port_1_write, 0x0B)};
     for (const char code : std::string(" --- \xBC\xAD\xB3\xD8\xAE\xB3 ---")) {
-        farewell.push_back(report(panel_write, static_cast<std::uint8_t>(code)));
+        farewell.push_back(board_report(panel_write, static_cast<std::uint8_t>(code)));
     }
     ASSERT_EQ(reports.size(), start_reports + farewell.size());
     for (std::size_t i = 0; i < farewell.size(); ++i) {
@@ -195,10 +196,10 @@ TEST_F(MorvelPanel, ClosingLeavesTheFarewellAndExitsWithZero) {
     EXPECT_EQ(run.wait_for_exit(), 0u);
 
     const auto after = reports();
-    std::vector<Bytes> expected{report(port_1_write, 0x02), report(port_1_write, 0x0A), report(panel_write, 0x01),
-                                report(port_1_write, 0x0B)};
+    std::vector<Bytes> expected{board_report(port_1_write, 0x02), board_report(port_1_write, 0x0A),
+                                board_report(panel_write, 0x01), board_report(port_1_write, 0x0B)};
     for (const char code : std::string(" --- \xBC\xAD\xB3\xD8\xAE\xB3 ---")) {
-        expected.push_back(report(panel_write, static_cast<std::uint8_t>(code)));
+        expected.push_back(board_report(panel_write, static_cast<std::uint8_t>(code)));
     }
     ASSERT_EQ(expected.size(), 19u);
     ASSERT_EQ(after.size(), before + expected.size());

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "temporary_file.h"
 #include "wait_until.h"
 
 namespace morvel_test {
@@ -82,14 +83,6 @@ DWORD_PTR probe_offset() {
     return offset;
 }
 
-std::string fresh_output_path() {
-    char folder[MAX_PATH];
-    char path[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    GetTempFileNameA(folder, "mvp", 0, path);
-    return path;
-}
-
 std::map<std::string, std::string> read_values(const std::string& path) {
     std::map<std::string, std::string> values;
     std::ifstream file(path);
@@ -126,7 +119,7 @@ std::map<std::string, std::string> probe_in_process(HWND window) {
         ADD_FAILURE() << "cannot open process " << process_id << ", error " << GetLastError();
         return {};
     }
-    const std::string output_path = fresh_output_path();
+    const std::string output_path = win32_test::make_temporary_file("mvp");
     const DWORD_PTR offset = probe_offset();
     const DWORD_PTR base = offset == 0 ? 0 : load_probe(process);
     std::map<std::string, std::string> values;

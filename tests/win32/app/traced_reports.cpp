@@ -4,13 +4,11 @@
 #include <fstream>
 
 #include "report_stream.h"
-#include "usbio_board.h"
+#include "trace_player.h"
 
 namespace morvel_test {
 
 namespace {
-
-constexpr std::size_t report_length = 9;
 
 double time_of(const std::string& line) {
     const auto at = line.find("t=");
@@ -33,13 +31,6 @@ std::vector<TracedReport> read_traced_reports(const std::string& path) {
     return reports;
 }
 
-std::vector<std::uint8_t> report(std::uint8_t command, std::uint8_t value) {
-    std::vector<std::uint8_t> bytes(report_length, 0);
-    bytes[1] = command;
-    bytes[2] = value;
-    return bytes;
-}
-
 std::vector<std::uint8_t> panel_bytes(const std::vector<TracedReport>& reports, std::size_t first) {
     std::vector<std::uint8_t> values;
     for (std::size_t i = first; i < reports.size(); ++i) {
@@ -53,7 +44,7 @@ std::vector<std::uint8_t> panel_bytes(const std::vector<TracedReport>& reports, 
 PanelLines replay(const std::vector<TracedReport>& reports) {
     sim::UsbIoBoard board;
     for (const TracedReport& traced : reports) {
-        board.receive_output_report(traced.bytes);
+        sim::play_report(board, traced.bytes);
     }
     return {board.panel().line_text(0), board.panel().line_text(1)};
 }

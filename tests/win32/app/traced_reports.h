@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "board_report.h"
+
 namespace morvel_test {
 
 struct TracedReport {
@@ -14,8 +16,8 @@ struct TracedReport {
 
 std::vector<TracedReport> read_traced_reports(const std::string& path);
 
-// A report as the driver's uio_out makes it: report id 0, command, value, zero padding.
-std::vector<std::uint8_t> report(std::uint8_t command, std::uint8_t value);
+// A report as the driver's uio_out makes it.
+using test_support::board_report;
 inline constexpr std::uint8_t port_1_write = 0x02;
 inline constexpr std::uint8_t panel_write = 0x13;  // extended write, code 3
 

@@ -4,24 +4,12 @@
 
 #include <string>
 
-#include "main_window.h"
+#include "process_window.h"
 #include "readouts.h"
 
 namespace {
 
 enum ProbeResult : DWORD { probed = 0, no_window = 1, cannot_write = 2 };
-
-HWND own_main_window() {
-    HWND candidate = nullptr;
-    while ((candidate = FindWindowExA(nullptr, candidate, main_window_class_name, nullptr)) != nullptr) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(candidate, &owner);
-        if (owner == GetCurrentProcessId()) {
-            return candidate;
-        }
-    }
-    return nullptr;
-}
 
 bool write_file(const char* path, const std::string& text) {
     const HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -38,7 +26,7 @@ bool write_file(const char* path, const std::string& text) {
 
 // A thread start routine: the parameter is the output file's path, in this process's memory.
 extern "C" __declspec(dllexport) DWORD WINAPI probe_window(void* output_path) {
-    const HWND window = own_main_window();
+    const HWND window = win32_test::find_main_window(GetCurrentProcessId());
     if (window == nullptr) {
         return no_window;
     }
