@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "morvel_run.h"
+#include "morvel_version.h"
 
 namespace morvel_test {
 namespace {
@@ -100,12 +101,12 @@ TEST(ProgramVersion, CarriesTheProjectVersion) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(PROJECT_VERSION_MINOR, PROJECT_VERSION_MAJOR));
-    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, PROJECT_VERSION_PATCH));
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(MORVEL_VERSION_MINOR, MORVEL_VERSION_MAJOR));
+    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(MORVEL_VERSION_BUILD, MORVEL_VERSION_PATCH));
     EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
-    EXPECT_EQ(version_string(info, "FileVersion"), PROJECT_VERSION);
-    EXPECT_EQ(version_string(info, "ProductVersion"), PROJECT_VERSION);
+    EXPECT_EQ(version_string(info, "FileVersion"), MORVEL_VERSION_TEXT);
+    EXPECT_EQ(version_string(info, "ProductVersion"), MORVEL_VERSION_TEXT);
     EXPECT_EQ(version_string(info, "ProductName"), "MORVEL");
     EXPECT_EQ(version_string(info, "OriginalFilename"), "morvel.exe");
 }
