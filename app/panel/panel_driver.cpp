@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "panel_outlet.h"
 #include "panel_wait.h"
-#include "tessel.h"
 
 std::int16_t aux_line = 0;
 std::int16_t last_control = 0;
@@ -79,9 +79,9 @@ std::int16_t transfer_image(std::int16_t register_select) {
 
 void lcd_transfer(std::int16_t value, std::int16_t control_image, std::int16_t select_mask) {
     if (control_image != last_control) {
-        uio_out(control_port, control_image, plain, 0);
+        panel_out(control_port, control_image, plain);
     }
-    uio_out(extended_code(select_mask), value, extended, 0);
+    panel_out(extended_code(select_mask), value, extended);
     last_control = control_image;
 }
 
@@ -94,7 +94,7 @@ void lcd_write_data(std::int16_t value) {
 }
 
 void lcd_control_idle() {
-    uio_out(control_port, control::aux_line_bit * aux_line, plain, 0);
+    panel_out(control_port, control::aux_line_bit * aux_line, plain);
 }
 
 void lcd_clear() {

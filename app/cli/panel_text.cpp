@@ -1,0 +1,172 @@
+#include "panel_text.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace panel_text {
+namespace {
+
+struct Symbol {
+    char32_t character;
+    std::uint8_t code;
+};
+
+// The ROM's symbols outside ASCII and the katakana, where a character stands for the glyph.
+constexpr Symbol rom_symbols[] = {
+    {U'\u00A5', 0x5C},  // ¥, where ASCII has the backslash
+    {U'\u2192', 0x7E},  // →, where ASCII has the tilde
+    {U'\u2190', 0x7F},  // ←
+    {U'\u00B0', 0xDF},  // °, the semi-voiced mark's ring
+    {U'\u03B1', 0xE0},  // α
+    {U'\u00E4', 0xE1},  // ä
+    {U'\u03B2', 0xE2},  // β
+    {U'\u03B5', 0xE3},  // ε
+    {U'\u03BC', 0xE4},  // μ
+    {U'\u00B5', 0xE4},  // µ, the micro sign
+    {U'\u03C3', 0xE5},  // σ
+    {U'\u03C1', 0xE6},  // ρ
+    {U'\u221A', 0xE8},  // √
+    {U'\u00A2', 0xEC},  // ¢
+    {U'\u00A3', 0xED},  // £
+    {U'\u00F1', 0xEE},  // ñ
+    {U'\u00F6', 0xEF},  // ö
+    {U'\u03B8', 0xF2},  // θ
+    {U'\u221E', 0xF3},  // ∞
+    {U'\u03A9', 0xF4},  // Ω
+    {U'\u2126', 0xF4},  // Ω, the ohm sign
+    {U'\u00FC', 0xF5},  // ü
+    {U'\u03A3', 0xF6},  // Σ
+    {U'\u03C0', 0xF7},  // π
+    {U'\u5343', 0xFA},  // 千
+    {U'\u4E07', 0xFB},  // 万
+    {U'\u5186', 0xFC},  // 円
+    {U'\u00F7', 0xFD},  // ÷
+    {U'\u2588', 0xFF},  // █
+};
+
+constexpr char32_t halfwidth_first = U'\uFF61';  // ｡, code 0xA1
+constexpr char32_t halfwidth_last = U'\uFF9F';   // ﾟ, code 0xDF
+constexpr std::uint8_t halfwidth_first_code = 0xA1;
+
+// ASCII's printable characters keep their bytes, as in code page 932; the ROM shows
+// 0x5C as ¥ and 0x7E as →, as the window's text shows them on the panel.
+std::optional<std::uint8_t> panel_code(char32_t character) {
+    if (character >= U' ' && character <= U'~') {
+        return static_cast<std::uint8_t>(character);
+    }
+    if (character >= halfwidth_first && character <= halfwidth_last) {
+        return static_cast<std::uint8_t>(halfwidth_first_code + (character - halfwidth_first));
+    }
+    for (const Symbol& symbol : rom_symbols) {
+        if (symbol.character == character) {
+            return symbol.code;
+        }
+    }
+    return std::nullopt;
+}
+
+struct Decoded {
+    char32_t character;
+    std::size_t length;  // 0: not UTF-8
+};
+
+// One character of strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+Decoded decode(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+    const std::uint8_t lead = byte(0);
+    if (lead < 0x80) {
+        return {lead, 1};
+    }
+    std::size_t length = 0;
+    char32_t character = 0;
+    char32_t smallest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, character = lead & 0x1F, smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, character = lead & 0x0F, smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, character = lead & 0x07, smallest = 0x10000;
+    } else {
+        return {0, 0};
+    }
+    if (text.size() < length) {
+        return {0, 0};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return {0, 0};
+        }
+        character = (character << 6) | (byte(i) & 0x3F);
+    }
+    if (character < smallest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
+        return {0, 0};
+    }
+    return {character, length};
+}
+
+std::string utf8_of(char32_t character) {
+    std::string text;
+    if (character < 0x80) {
+        text += static_cast<char>(character);
+    } else if (character < 0x800) {
+        text += static_cast<char>(0xC0 | (character >> 6));
+        text += static_cast<char>(0x80 | (character & 0x3F));
+    } else if (character < 0x10000) {
+        text += static_cast<char>(0xE0 | (character >> 12));
+        text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (character >> 18));
+        text += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (character & 0x3F));
+    }
+    return text;
+}
+
+// Control characters would act on the terminal rather than show: name them by number only.
+bool printable(char32_t character) {
+    return character >= 0x20 && !(character >= 0x7F && character <= 0x9F);
+}
+
+}  // namespace
+
+Conversion to_panel_codes(std::string_view utf8) {
+    Conversion result;
+    std::size_t position = 0;
+    while (!utf8.empty()) {
+        ++position;
+        const Decoded decoded = decode(utf8);
+        if (decoded.length == 0) {
+            return {.problem = Problem::not_utf8, .position = position, .byte = static_cast<std::uint8_t>(utf8[0])};
+        }
+        const std::optional<std::uint8_t> code = panel_code(decoded.character);
+        if (!code) {
+            return {.problem = Problem::not_on_panel, .position = position, .character = decoded.character};
+        }
+        result.codes += static_cast<char>(*code);
+        utf8.remove_prefix(decoded.length);
+    }
+    return result;
+}
+
+std::string describe_problem(const Conversion& conversion) {
+    char text[64];
+    switch (conversion.problem) {
+    case Problem::not_on_panel: {
+        std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(conversion.character));
+        const std::string number = text;
+        const std::string name =
+            printable(conversion.character) ? "\"" + utf8_of(conversion.character) + "\" (" + number + ")" : number;
+        return name + " at character " + std::to_string(conversion.position) + " is not on the panel";
+    }
+    case Problem::not_utf8:
+        std::snprintf(text, sizeof text, "byte 0x%02X", conversion.byte);
+        return text + (" at character " + std::to_string(conversion.position) + " is not UTF-8");
+    case Problem::none:
+        break;
+    }
+    return "";
+}
+
+}  // namespace panel_text

@@ -1,0 +1,31 @@
+// Text typed by a person, as UTF-8, turned into the panel's character codes (ROM A00):
+// ASCII and halfwidth katakana as the same bytes as code page 932, and the ROM's symbols
+// that have a character of their own (° ¥ → ← α μ π Σ Ω ∞ √ ÷ 円 and others).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace panel_text {
+
+enum class Problem { none, not_on_panel, not_utf8 };
+
+struct Conversion {
+    std::string codes;  // one panel code a character; empty when there is a problem
+    Problem problem = Problem::none;
+    std::size_t position = 0;  // the character where it fails, counted from 1
+    char32_t character = 0;    // not_on_panel: the character the panel lacks
+    std::uint8_t byte = 0;     // not_utf8: the first byte that is not UTF-8 there
+
+    bool ok() const { return problem == Problem::none; }
+};
+
+// Stops at the first problem. Any byte string is valid input.
+Conversion to_panel_codes(std::string_view utf8);
+
+// The problem for a person: "é" (U+00E9) at character 3 is not on the panel.
+std::string describe_problem(const Conversion& conversion);
+
+}  // namespace panel_text

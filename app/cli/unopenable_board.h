@@ -1,0 +1,8 @@
+// Why no board was found, when the system can tell: a supported board that is attached
+// but that this user may not open.
+#pragma once
+
+#include <string>
+
+// A sentence naming the board's node and the udev rule, or "" when there is no such board.
+std::string unopenable_board_hint();

@@ -1,0 +1,38 @@
+#include "unopenable_board.h"
+
+#include <hidapi.h>
+
+#include "device_table.h"
+
+namespace {
+
+// The first supported board that hidapi lists but cannot open, by its node.
+std::string unopenable_board_path() {
+    std::string found;
+    for (const tessel::SupportedId& id : tessel::supported_ids) {
+        if (id.vendor_id == 0 || !found.empty()) {
+            break;
+        }
+        hid_device_info* const listed = hid_enumerate(id.vendor_id, id.product_id);
+        for (const hid_device_info* device = listed; device != nullptr && found.empty(); device = device->next) {
+            if (hid_device* const handle = hid_open_path(device->path)) {
+                hid_close(handle);
+            } else {
+                found = device->path;
+            }
+        }
+        hid_free_enumeration(listed);
+    }
+    return found;
+}
+
+}  // namespace
+
+std::string unopenable_board_hint() {
+    const std::string path = unopenable_board_path();
+    if (path.empty()) {
+        return "";
+    }
+    return "a USB-IO board is attached at " + path +
+           " but cannot be opened: install the udev rule 60-morvel-usbio.rules and plug the board in again";
+}

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "character_rom.h"
+#include "panel_text.h"
+
+namespace {
+
+using panel_text::Problem;
+
+struct ConversionCase {
+    const char* name;
+    std::string typed;
+    std::string codes;  // when it converts
+    Problem problem = Problem::none;
+    std::size_t position = 0;
+    char32_t character = 0;
+    std::uint8_t byte = 0;
+    friend std::ostream& operator<<(std::ostream& out, const ConversionCase& c) { return out << c.name; }
+};
+
+class Conversion : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(Conversion, GivesPanelCodesOrTheFirstProblem) {
+    const ConversionCase& c = GetParam();
+    const panel_text::Conversion result = panel_text::to_panel_codes(c.typed);
+    EXPECT_EQ(result.problem, c.problem);
+    EXPECT_EQ(result.codes, c.codes);
+    EXPECT_EQ(result.position, c.position);
+    EXPECT_EQ(result.character, c.character);
+    EXPECT_EQ(result.byte, c.byte);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Conversion,
+    ::testing::Values(
+        ConversionCase{"Empty", "", ""},
+        ConversionCase{"Ascii", "Load 0.42, up 3d!", "Load 0.42, up 3d!"},
+        ConversionCase{"BackslashAndTildeKeepTheirBytes", "\\~", "\x5C\x7E"},
+        ConversionCase{"HalfwidthKatakana", "ﾊﾝﾖｳ", "\xCA\xDD\xD6\xB3"},
+        ConversionCase{"HalfwidthEnds", "｡ﾟ", "\xA1\xDF"},
+        ConversionCase{"Degrees", "-5°C", "-5\xDF" "C"},
+        ConversionCase{"YenAndArrows", "¥→←", "\x5C\x7E\x7F"},
+        ConversionCase{"GreekAndMaths", "αμπΣΩ∞√÷", "\xE0\xE4\xF7\xF6\xF4\xF3\xE8\xFD"},
+        ConversionCase{"MicroAndOhmSigns", "\u00B5\u2126", "\xE4\xF4"},
+        ConversionCase{"Money", "100円 ¢£", "100\xFC \xEC\xED"},
+        ConversionCase{"FullBlock", "█", "\xFF"},
+        ConversionCase{"FullwidthLetter", "Ａ", "", Problem::not_on_panel, 1, U'\uFF21'},
+        ConversionCase{"KanjiCountedByCharacters", "ab表示", "", Problem::not_on_panel, 3, U'\u8868'},
+        ConversionCase{"AfterKatakana", "ｱé", "", Problem::not_on_panel, 2, U'\u00E9'},
+        ConversionCase{"Tab", "a\tb", "", Problem::not_on_panel, 2, U'\t'},
+        ConversionCase{"ZeroByte", std::string("a\0b", 3), "", Problem::not_on_panel, 2, U'\0'},
+        ConversionCase{"Delete", "\x7F", "", Problem::not_on_panel, 1, U'\x7F'},
+        ConversionCase{"Emoji", "ok\U0001F600", "", Problem::not_on_panel, 3, U'\U0001F600'},
+        ConversionCase{"StrayContinuation", "\x80", "", Problem::not_utf8, 1, 0, 0x80},
+        ConversionCase{"CutShort", "ab\xC3", "", Problem::not_utf8, 3, 0, 0xC3},
+        ConversionCase{"Overlong", "\xC0\xAF", "", Problem::not_utf8, 1, 0, 0xC0},
+        ConversionCase{"OverlongThreeBytes", "\xE0\x80\xAF", "", Problem::not_utf8, 1, 0, 0xE0},
+        ConversionCase{"Surrogate", "\xED\xA0\x80", "", Problem::not_utf8, 1, 0, 0xED},
+        ConversionCase{"BeyondUnicode", "\xF4\x90\x80\x80", "", Problem::not_utf8, 1, 0, 0xF4},
+        ConversionCase{"BadSecondByte", "x\xE3(\xB1", "", Problem::not_utf8, 2, 0, 0xE3},
+        ConversionCase{"Latin1Byte", "caf\xE9", "", Problem::not_utf8, 4, 0, 0xE9}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever converts, the panel shows as typed: checked against the emulated ROM's own readings.
+TEST(PanelText, EveryCodeTheRomShowsConvertsBackToItsReading) {
+    int converted = 0;
+    for (int code = 0x20; code <= 0xFF; ++code) {
+        const std::string reading(sim::code_to_utf8(static_cast<std::uint8_t>(code)));
+        if (reading == " " && code != 0x20) {
+            continue;  // no glyph there
+        }
+        const panel_text::Conversion result = panel_text::to_panel_codes(reading);
+        if (!result.ok()) {
+            continue;  // readings of several characters, like x with a bar
+        }
+        ++converted;
+        ASSERT_EQ(result.codes.size(), 1u) << reading;
+        EXPECT_EQ(sim::code_to_utf8(static_cast<std::uint8_t>(result.codes[0])), reading) << "code " << code;
+    }
+    // 0x20-0x7F, the 63 katakana, and 0xE0-0xFF but for the blank 0xFE and the two-character
+    // readings at 0xE9, 0xEB and 0xF8.
+    EXPECT_EQ(converted, 96 + 63 + 28);
+}
+
+// Characters the ROM shows with a glyph of another reading.
+TEST(PanelText, LookalikesShowTheGlyphAPersonMeant) {
+    const std::pair<const char*, const char*> lookalikes[] = {
+        {"\\", "¥"}, {"~", "→"}, {"°", "ﾟ"}, {"\u00B5", "\u03BC"}, {"\u2126", "\u03A9"}};
+    for (const auto& [typed, shown] : lookalikes) {
+        const panel_text::Conversion result = panel_text::to_panel_codes(typed);
+        ASSERT_TRUE(result.ok()) << typed;
+        ASSERT_EQ(result.codes.size(), 1u);
+        EXPECT_EQ(sim::code_to_utf8(static_cast<std::uint8_t>(result.codes[0])), shown) << typed;
+    }
+}
+
+TEST(PanelText, ProblemsAreDescribedWithTheCharacterAndWhere) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"naïve", "\"\u00EF\" (U+00EF) at character 3 is not on the panel"},
+        {"a\tb", "U+0009 at character 2 is not on the panel"},
+        {"ok\U0001F600", "\"\U0001F600\" (U+1F600) at character 3 is not on the panel"},
+        {"caf\xE9", "byte 0xE9 at character 4 is not UTF-8"},
+    };
+    for (const auto& [typed, description] : cases) {
+        EXPECT_EQ(panel_text::describe_problem(panel_text::to_panel_codes(typed)), description);
+    }
+}
+
+}  // namespace
