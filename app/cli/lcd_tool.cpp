@@ -105,8 +105,9 @@ std::string parse(const std::vector<std::string>& args, Request& request) {
 class FixedLines final : public panel_script::LineSource {
 public:
     explicit FixedLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-    std::string line_text(std::int16_t line) override {
-        return static_cast<std::size_t>(line) < lines_.size() ? lines_[static_cast<std::size_t>(line)] : "";
+    PanelText line_text(std::int16_t line) override {
+        return static_cast<std::size_t>(line) < lines_.size() ? PanelText(lines_[static_cast<std::size_t>(line)])
+                                                              : PanelText();
     }
 
 private:

@@ -1,34 +1,29 @@
 #include "local_clock_posix.h"
 
-#include "local_clock.h"
-
 namespace {
 
-// "" when the moment has no local time.
-std::string local_text(std::time_t moment, const char* format) {
+// Leaves the text alone when the moment has no local time.
+void format_local(std::time_t moment, const char* format, ClockText& text) {
     std::tm local{};
-    if (localtime_r(&moment, &local) == nullptr) {
-        return "";
+    if (localtime_r(&moment, &local) != nullptr) {
+        std::strftime(text.data(), text.size(), format, &local);
     }
-    char text[64];
-    const std::size_t length = std::strftime(text, sizeof text, format, &local);
-    return std::string(text, length);
 }
 
 }  // namespace
 
-std::string local_date_text_at(std::time_t moment) {
-    return local_text(moment, "%Y/%m/%d ");
+void format_local_date_at(std::time_t moment, ClockText& text) {
+    format_local(moment, "%Y/%m/%d ", text);
 }
 
-std::string local_time_text_at(std::time_t moment) {
-    return local_text(moment, "%H:%M:%S");
+void format_local_time_at(std::time_t moment, ClockText& text) {
+    format_local(moment, "%H:%M:%S", text);
 }
 
-std::string local_date_text() {
-    return local_date_text_at(std::time(nullptr));
+void format_local_date(ClockText& text) {
+    format_local_date_at(std::time(nullptr), text);
 }
 
-std::string local_time_text() {
-    return local_time_text_at(std::time(nullptr));
+void format_local_time(ClockText& text) {
+    format_local_time_at(std::time(nullptr), text);
 }

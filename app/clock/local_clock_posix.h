@@ -3,7 +3,8 @@
 #pragma once
 
 #include <ctime>
-#include <string>
 
-std::string local_date_text_at(std::time_t moment);
-std::string local_time_text_at(std::time_t moment);
+#include "local_clock.h"
+
+void format_local_date_at(std::time_t moment, ClockText& text);
+void format_local_time_at(std::time_t moment, ClockText& text);

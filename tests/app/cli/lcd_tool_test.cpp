@@ -20,7 +20,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 class FixedClock final : public panel_script::LineSource {
 public:
-    std::string line_text(std::int16_t line) override { return line == 0 ? "2026/05/07 " : "09:05:03"; }
+    PanelText line_text(std::int16_t line) override { return line == 0 ? "2026/05/07 " : "09:05:03"; }
 };
 
 std::string hint_for_test() {

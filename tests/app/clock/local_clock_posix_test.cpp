@@ -50,8 +50,12 @@ TEST(LocalClockText, DateWithTrailingSpaceAndTwentyFourHourTimeInTheLocalZone) {
     };
     for (const ClockCase& c : cases) {
         const TimeZone zone(c.zone);
-        EXPECT_EQ(local_date_text_at(c.moment), c.date) << c.zone;
-        EXPECT_EQ(local_time_text_at(c.moment), c.time) << c.zone;
+        ClockText date{};
+        ClockText time{};
+        format_local_date_at(c.moment, date);
+        format_local_time_at(c.moment, time);
+        EXPECT_STREQ(date.data(), c.date) << c.zone;
+        EXPECT_STREQ(time.data(), c.time) << c.zone;
     }
 }
 
