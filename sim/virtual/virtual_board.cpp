@@ -1,6 +1,9 @@
 #include "virtual_board.h"
 
+#include <charconv>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "panel_raster.h"
 #include "panel_view.h"
@@ -8,30 +11,114 @@
 #include "simulated_bus.h"
 #include "usbio_board.h"
 
+// Last: it defines "interface" as a macro, a name the bus's step records use.
+#include <windows.h>
+
 namespace sim::virtual_board {
 namespace {
+
+// For tests: TESSEL_VIRTUAL_UNPLUG=N pulls the board out once it has taken N reports;
+// N,M plugs it back after M more reports were tried while it was gone. Its old handle
+// stays dead, as a re-plugged device's does: only a new discovery reaches it again.
+struct UnplugPlan {
+    unsigned long after_reports = 0;
+    std::optional<unsigned long> back_after_attempts;
+};
+
+std::optional<unsigned long> whole_number(std::string_view text) {
+    unsigned long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Anything but "N" or "N,M" in decimal leaves the board plugged.
+std::optional<UnplugPlan> unplug_plan() {
+    char text[32];
+    const DWORD length = GetEnvironmentVariableA("TESSEL_VIRTUAL_UNPLUG", text, sizeof text);
+    if (length == 0 || length >= sizeof text) {
+        return std::nullopt;
+    }
+    const std::string_view value(text, length);
+    const std::size_t comma = value.find(',');
+    const auto after = whole_number(value.substr(0, comma));
+    if (!after) {
+        return std::nullopt;
+    }
+    if (comma == std::string_view::npos) {
+        return UnplugPlan{*after, std::nullopt};
+    }
+    const auto back = whole_number(value.substr(comma + 1));
+    if (!back) {
+        return std::nullopt;
+    }
+    return UnplugPlan{*after, *back};
+}
 
 // The far side of the one interface: every report is traced as it arrives, goes to the
 // emulated board, and the window follows the panel.
 class VirtualBoard : public ReportEndpoint {
 public:
     // Plugged at the first listing: the window comes up then, with the panel as powered on.
-    VirtualBoard() { view_.show(render::panel_state(board_.panel())); }
+    VirtualBoard() : unplug_(unplug_plan()) { view_.show(render::panel_state(board_.panel())); }
+
+    void plugged_as(SimulatedBus& bus, int id) {
+        interface_ = id;
+        if (!unplug_) {
+            return;
+        }
+        if (unplug_->after_reports == 0) {
+            pull_out(bus);
+        }
+        bus.set_step_hook([this, &bus](Step::Kind kind) {
+            if (kind == Step::Kind::write) {
+                tried_while_gone(bus);
+            }
+        });
+    }
 
     void receive_output_report(std::span<const std::uint8_t> report) override {
         trace_.record(report);
         board_.receive_output_report(report);
         view_.show(render::panel_state(board_.panel()));
+        SimulatedBus& bus = SimulatedBus::instance();
         // Nothing in the DLL reads the bus's step record: keep it from growing with
         // every report of a long session.
-        SimulatedBus::instance().clear_steps();
+        bus.clear_steps();
+        if (unplug_ && ++taken_ == unplug_->after_reports) {
+            pull_out(bus);
+        }
     }
     std::optional<std::vector<std::uint8_t>> next_input_report() override { return board_.next_input_report(); }
 
 private:
+    void pull_out(SimulatedBus& bus) {
+        bus.unplug(interface_);
+        gone_ = true;
+        if (unplug_->back_after_attempts == 0u) {
+            plug_back(bus);
+        }
+    }
+    void tried_while_gone(SimulatedBus& bus) {
+        if (gone_ && unplug_->back_after_attempts && ++tried_ == *unplug_->back_after_attempts) {
+            plug_back(bus);
+        }
+    }
+    void plug_back(SimulatedBus& bus) {
+        bus.plug_back(interface_);
+        gone_ = false;
+    }
+
     ReportTrace trace_;
     UsbIoBoard board_;
     PanelView view_;
+    std::optional<UnplugPlan> unplug_;
+    int interface_ = -1;
+    unsigned long taken_ = 0;
+    unsigned long tried_ = 0;
+    bool gone_ = false;
 };
 
 }  // namespace
@@ -42,7 +129,8 @@ void install() {
             return;
         }
         plugged = true;
-        bus.plug({.vendor_id = 0x1352, .product_id = 0x0100, .endpoint = std::make_shared<VirtualBoard>()});
+        const auto board = std::make_shared<VirtualBoard>();
+        board->plugged_as(bus, bus.plug({.vendor_id = 0x1352, .product_id = 0x0100, .endpoint = board}));
     });
 }
 

@@ -34,9 +34,11 @@ void Session::set_field(int id, const std::string& cp932_text) const {
 }
 
 std::string Session::field_text(int id) const {
-    char text[256] = {};
-    const LRESULT length = SendMessageA(run.control(id), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return std::string(text, static_cast<std::size_t>(length));
+    const HWND field = run.control(id);
+    std::string text(static_cast<std::size_t>(SendMessageA(field, WM_GETTEXTLENGTH, 0, 0)) + 1, '\0');
+    const LRESULT length = SendMessageA(field, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
 }
 
 }  // namespace morvel_test
