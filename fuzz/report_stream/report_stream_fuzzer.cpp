@@ -55,7 +55,7 @@ int utf8_length(std::string_view text) {
 
 // The counter is seven bits wide over DDRAM and six over CGRAM; the shift stays below the
 // length of a line (40 in two-line mode, 80 in one-line mode); a visible line is 16
-// characters; the cursor, when shown, sits on the panel.
+// cells of UTF-8; the cursor, when shown, sits on the panel.
 void check_controller(const sim::Hd44780& panel, std::size_t report) {
     const int counter = panel.address_counter();
     if (panel.addressing_cgram() ? counter >= sim::Hd44780::cgram_size : counter > 0x7F) {
@@ -66,8 +66,9 @@ void check_controller(const sim::Hd44780& panel, std::size_t report) {
         violated("display shift out of its range", report);
     }
     for (int line = 0; line < sim::Hd44780::visible_lines; ++line) {
-        if (utf8_length(panel.line_text(line)) != sim::Hd44780::visible_columns) {
-            violated("a visible line that is not 16 characters of UTF-8", report);
+        // At least a character per cell: a few glyphs read as two (0xE9 as "⁻¹").
+        if (utf8_length(panel.line_text(line)) < sim::Hd44780::visible_columns) {
+            violated("a visible line that is not 16 cells of UTF-8", report);
         }
     }
     int line = -1;
