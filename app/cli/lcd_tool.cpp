@@ -114,12 +114,36 @@ private:
     std::vector<std::string> lines_;
 };
 
+void run_show(const std::vector<std::string>& lines, const System&) {
+    FixedLines fixed(lines);
+    panel_script::show_lines(fixed);
+}
+
+void run_clock(const std::vector<std::string>&, const System& system) {
+    panel_script::show_lines(system.clock);
+}
+
+void run_init(const std::vector<std::string>&, const System&) {
+    panel_script::start();
+}
+
+void run_greet(const std::vector<std::string>&, const System&) {
+    panel_script::greet();
+}
+
+void run_bye(const std::vector<std::string>&, const System&) {
+    panel_script::shut_down();
+}
+
 struct Command {
     std::string_view name;
     std::size_t most_lines;  // show takes one or two; the others none
+    void (*run)(const std::vector<std::string>& lines, const System& system);
 };
 
-constexpr Command commands[] = {{"show", 2}, {"clock", 0}, {"init", 0}, {"greet", 0}, {"bye", 0}};
+constexpr Command commands[] = {
+    {"show", 2, run_show}, {"clock", 0, run_clock}, {"init", 0, run_init}, {"greet", 0, run_greet}, {"bye", 0, run_bye},
+};
 
 const Command* find_command(std::string_view name) {
     for (const Command& command : commands) {
@@ -172,21 +196,6 @@ int select_board(std::int32_t board, const System& system, Output& output) {
     return shown;
 }
 
-void run_command(std::string_view name, const std::vector<std::string>& lines, const System& system) {
-    if (name == "show") {
-        FixedLines fixed(lines);
-        panel_script::show_lines(fixed);
-    } else if (name == "clock") {
-        panel_script::show_lines(system.clock);
-    } else if (name == "init") {
-        panel_script::start();
-    } else if (name == "greet") {
-        panel_script::greet();
-    } else {
-        panel_script::shut_down();
-    }
-}
-
 }  // namespace
 
 int run(const std::vector<std::string>& args, const System& system, Output& output) {
@@ -228,7 +237,7 @@ int run(const std::vector<std::string>& args, const System& system, Output& outp
         return selected;
     }
     forget_panel_write_failure();
-    run_command(command->name, lines, system);
+    command->run(lines, system);
     if (panel_write_failed()) {
         output.err += "morvel-lcd: a write to the board failed; was it unplugged?\n";
         return write_failed;
