@@ -33,7 +33,7 @@ std::wstring wide(const std::string& text) {
 
 }  // namespace
 
-LcdRun run_lcd(const std::string& folder, const std::wstring& arguments) {
+LcdRun run_lcd(const std::string& folder, const std::wstring& arguments, const char* unplug) {
     const std::string trace = fresh_temp_file("lct");
     const std::string out = fresh_temp_file("lco");
     const std::string err = fresh_temp_file("lce");
@@ -49,11 +49,13 @@ LcdRun run_lcd(const std::string& folder, const std::wstring& arguments) {
     startup.hStdOutput = out_file;
     startup.hStdError = err_file;
     PROCESS_INFORMATION process{};
-    // The child inherits the environment; the trace file is the only change.
+    // The child inherits the environment; the trace file and the unplug plan are the changes.
     SetEnvironmentVariableA("TESSEL_VIRTUAL_TRACE", trace.c_str());
+    SetEnvironmentVariableA("TESSEL_VIRTUAL_UNPLUG", unplug);
     const BOOL created = CreateProcessW(image.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         wide(folder).c_str(), &startup, &process);
     SetEnvironmentVariableA("TESSEL_VIRTUAL_TRACE", nullptr);
+    SetEnvironmentVariableA("TESSEL_VIRTUAL_UNPLUG", nullptr);
     CloseHandle(out_file);
     CloseHandle(err_file);
 

@@ -19,7 +19,7 @@ struct LcdRun {
 };
 
 // arguments: the command line after the program's name, as UTF-16, so it reaches the
-// program whatever the ANSI code page.
-LcdRun run_lcd(const std::string& folder, const std::wstring& arguments);
+// program whatever the ANSI code page. unplug: the virtual board's TESSEL_VIRTUAL_UNPLUG.
+LcdRun run_lcd(const std::string& folder, const std::wstring& arguments, const char* unplug = nullptr);
 
 }  // namespace lcd_test

@@ -96,6 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoCommand", false, L"--board 0", 2, "morvel-lcd: no command given\nTry 'morvel-lcd --help'.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(MorvelLcd, BoardUnpluggedMidway) {
+    const lcd_test::LcdRun run = lcd_test::run_lcd(virtual_folder, L"greet", "5");
+    EXPECT_EQ(run.code, 3u);
+    EXPECT_EQ(run.err, "morvel-lcd: a write to the board failed; was it unplugged?\n");
+    EXPECT_EQ(run.reports.size(), 5u);
+}
+
 // Redirected, the text goes out as UTF-8.
 TEST(MorvelLcd, HelpToAFileIsUtf8) {
     const lcd_test::LcdRun run = lcd_test::run_lcd(shipped_folder, L"--help");
