@@ -1,0 +1,149 @@
+// Any bytes as text for the panel: a conversion gives only codes the character ROM draws,
+// the ROM's reading of them converts back to the same codes, and a refusal names a
+// position, a byte or a character that is really there, in a message safe for a terminal.
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "character_rom.h"
+#include "panel_text.h"
+
+namespace {
+
+[[noreturn]] void violated(const char* what) {
+    std::fprintf(stderr, "text conversion fault: %s\n", what);
+    std::abort();
+}
+
+struct Character {
+    char32_t value;
+    std::size_t length;
+};
+
+std::string encode(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out = {static_cast<char>(c)};
+    } else if (c < 0x800) {
+        out = {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+        out = {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+               static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+        out = {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+               static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    return out;
+}
+
+// The first character of text if it is strict UTF-8: a scalar value whose shortest encoding
+// is exactly these bytes. Found by encoding back, apart from how the tool decodes.
+std::optional<Character> first_character(std::string_view text) {
+    for (std::size_t length = 1; length <= 4 && length <= text.size(); ++length) {
+        const auto lead = static_cast<unsigned char>(text[0]);
+        char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            value = value << 6 | (static_cast<unsigned char>(text[i]) & 0x3F);
+        }
+        if (value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF) && encode(value) == text.substr(0, length)) {
+            return Character{value, length};
+        }
+    }
+    return std::nullopt;
+}
+
+bool drawn_by_rom(std::uint8_t code) {
+    if (code < 0x20) {
+        return false;  // the user characters of CGRAM, not the ROM's
+    }
+    if (code == 0x20) {
+        return true;
+    }
+    for (const std::uint8_t row : sim::rom_glyph(code)) {
+        if (row != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void check_converted(std::string_view input, const panel_text::Conversion& conversion) {
+    std::size_t characters = 0;
+    std::string read_back;
+    for (const char code : conversion.codes) {
+        if (!drawn_by_rom(static_cast<std::uint8_t>(code))) {
+            violated("a code the character ROM does not draw");
+        }
+        read_back += sim::code_to_utf8(static_cast<std::uint8_t>(code));
+    }
+    for (std::string_view rest = input; !rest.empty(); ++characters) {
+        const auto character = first_character(rest);
+        if (!character) {
+            violated("text that is not UTF-8 accepted");
+        }
+        rest.remove_prefix(character->length);
+    }
+    if (conversion.codes.size() != characters) {
+        violated("not one code a character");
+    }
+    const panel_text::Conversion again = panel_text::to_panel_codes(read_back);
+    if (!again.ok() || again.codes != conversion.codes) {
+        violated("the panel's reading of the codes does not convert back to them");
+    }
+}
+
+void check_refused(std::string_view input, const panel_text::Conversion& conversion) {
+    if (!conversion.codes.empty() || conversion.position == 0) {
+        violated("a refusal with codes or without a position");
+    }
+    // The characters before the position convert; the one at it is the one named.
+    std::string_view rest = input;
+    for (std::size_t position = 1; position < conversion.position; ++position) {
+        const auto character = first_character(rest);
+        if (!character) {
+            violated("a refusal after a character that is not UTF-8");
+        }
+        rest.remove_prefix(character->length);
+    }
+    if (rest.empty()) {
+        violated("a refusal past the end of the text");
+    }
+    const auto at = first_character(rest);
+    if (conversion.problem == panel_text::Problem::not_utf8) {
+        if (at || conversion.byte != static_cast<std::uint8_t>(rest[0])) {
+            violated("a byte called not UTF-8 that is, or is not the byte there");
+        }
+    } else if (!at || at->value != conversion.character ||
+               panel_text::to_panel_codes(encode(at->value)).ok()) {
+        violated("a character called not on the panel that is not the one there, or is on it");
+    }
+    if (!panel_text::to_panel_codes(input.substr(0, input.size() - rest.size())).ok()) {
+        violated("the text before a refusal does not convert");
+    }
+    const std::string message = panel_text::describe_problem(conversion);
+    if (message.empty()) {
+        violated("no message for a refusal");
+    }
+    for (std::string_view rest_of_message = message; !rest_of_message.empty();) {
+        const auto character = first_character(rest_of_message);
+        if (!character || character->value < 0x20 || (character->value >= 0x7F && character->value <= 0x9F)) {
+            violated("a message that is not printable UTF-8");
+        }
+        rest_of_message.remove_prefix(character->length);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const panel_text::Conversion conversion = panel_text::to_panel_codes(input);
+    if (conversion.ok()) {
+        check_converted(input, conversion);
+    } else {
+        check_refused(input, conversion);
+    }
+    return 0;
+}
