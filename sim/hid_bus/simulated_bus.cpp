@@ -228,7 +228,10 @@ bool SimulatedBus::read(DeviceHandle handle, std::uint8_t* report, std::size_t l
     int id = -1;
     Interface* device = interface_of(handle, &id);
     std::optional<std::vector<std::uint8_t>> input;
-    if (reachable(handle, device) && !device->fail_reads && device->setup.endpoint) {
+    // Like ReadFile on a HID handle, a buffer shorter than the device's input report gets
+    // nothing, and the report stays for the next read.
+    if (reachable(handle, device) && !device->fail_reads && device->setup.endpoint &&
+        length >= device->setup.input_length) {
         input = device->setup.endpoint->next_input_report();
     }
     const auto asked = static_cast<std::uint32_t>(length);
@@ -236,7 +239,7 @@ bool SimulatedBus::read(DeviceHandle handle, std::uint8_t* report, std::size_t l
         record({.kind = Step::Kind::read, .interface = id, .ok = false, .value = asked});
         return false;
     }
-    // Like ReadFile on a HID handle, the host gets at most the length it asked for.
+    // A device whose reply is longer than the report it declares: the host gets what fits.
     input->resize(std::min(input->size(), length));
     // An empty reply has no data pointer, which memcpy may not be given even for 0 bytes.
     std::copy(input->begin(), input->end(), report);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -13,11 +14,14 @@ using sim::Step;
 using test_support::board_report;
 using Reports = std::vector<std::vector<std::uint8_t>>;
 
-// A device that answers every report with a reply whose byte 2 the test chooses.
+// A device that answers every report with a reply of its input length whose byte 2 the
+// test chooses.
 class AnsweringDevice : public sim::ReportEndpoint {
 public:
-    explicit AnsweringDevice(std::uint8_t answer) : answer_(answer) {}
-    void receive_output_report(std::span<const std::uint8_t>) override { pending_.push_back({0, 0, answer_, 0, 0}); }
+    AnsweringDevice(std::uint8_t answer, std::uint16_t length) : answer_(answer), length_(length) {}
+    void receive_output_report(std::span<const std::uint8_t>) override {
+        pending_.push_back(board_report(0, answer_, std::max<std::size_t>(length_, 3)));
+    }
     std::optional<std::vector<std::uint8_t>> next_input_report() override {
         if (pending_.empty()) {
             return std::nullopt;
@@ -29,6 +33,7 @@ public:
 
 private:
     std::uint8_t answer_;
+    std::uint16_t length_;
     std::deque<std::vector<std::uint8_t>> pending_;
 };
 
@@ -38,7 +43,7 @@ protected:
         sim::InterfaceSetup setup = board_c;
         setup.input_length = input_length;
         setup.output_length = output_length;
-        setup.endpoint = std::make_shared<AnsweringDevice>(answer);
+        setup.endpoint = std::make_shared<AnsweringDevice>(answer, input_length);
         return bus().plug(setup);
     }
 };
@@ -106,6 +111,28 @@ TEST_F(TransferTest, WritesExactlyTheOutputReportLength) {
         const int board = plug_board(9, length);
         EXPECT_EQ(uio_out(1, 0xA5, 0, 0), 0);
         EXPECT_EQ(bus().written_reports(board), Reports{board_report(0x02, 0xA5, length)}) << length;
+    }
+}
+
+// Requests go out with the output report length and replies are read with the input
+// length, which need not be the same.
+TEST_F(TransferTest, ReadsTheReplyWithTheInputLength) {
+    struct Lengths {
+        std::uint16_t input;
+        std::uint16_t output;
+    };
+    for (const Lengths& c : {Lengths{9, 9}, Lengths{9, 65}, Lengths{65, 9}, Lengths{3, 128}, Lengths{128, 3}}) {
+        SCOPED_TRACE(testing::Message() << "input " << c.input << " output " << c.output);
+        SetUp();
+        const int board = plug_board(c.input, c.output, 0xC3);
+        std::int32_t value = -1;
+        EXPECT_EQ(uio_inp(&value, 1, 1, 0), 0);
+        EXPECT_EQ(value, 0xC3);
+        EXPECT_EQ(bus().written_reports(board), Reports{board_report(0x15, 0, c.output)});
+        const std::vector<Step> reads = bus().steps_of(Step::Kind::read);
+        ASSERT_EQ(reads.size(), 1u);
+        EXPECT_EQ(reads[0].value, c.input);
+        EXPECT_EQ(reads[0].bytes, board_report(0, 0xC3, c.input));
     }
 }
 
