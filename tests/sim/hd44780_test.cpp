@@ -58,6 +58,7 @@ struct Case {
     std::uint8_t ac;
     int shift;
     std::vector<std::pair<std::uint8_t, std::uint8_t>> cells;  // two-line DDRAM address, code
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> cgram_cells = {};  // CGRAM address, row
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -86,6 +87,9 @@ TEST_P(ControllerSequence, LeavesTheDisplayAndAddressAsTheChipDoes) {
     EXPECT_EQ(panel.display_shift(), c.shift);
     for (const auto& [address, code] : c.cells) {
         EXPECT_EQ(panel.ddram()[two_line_index(address)], code) << "at address " << int{address};
+    }
+    for (const auto& [address, row] : c.cgram_cells) {
+        EXPECT_EQ(panel.cgram()[address], row) << "at CGRAM address " << int{address};
     }
 }
 
@@ -126,7 +130,10 @@ const Case cases[] = {
     {"CgramWritesNeverShiftTheDisplay", two_lines_on + instr({0x07, 0x40}) + chars("AB"),
      spaces(16), spaces(16), 0x02, 0, {}},
     {"CgramAddressWrapsAt64", two_lines_on + instr({0x40 | 0x3F}) + chars("AB"),
-     spaces(16), spaces(16), 0x01, 0, {}},
+     spaces(16), spaces(16), 0x01, 0, {}, {{0x3F, 'A'}, {0x00, 'B'}, {0x1F, 0x00}}},
+    {"UserCharacters4To7HaveRowsOfTheirOwn", two_lines_on + instr({0x40 | 0x20}) + chars("\x1F\x11") +
+     instr({0x40 | 0x38}) + chars("\x0E") + instr({0x40}) + chars("\x04"),
+     spaces(16), spaces(16), 0x01, 0, {}, {{0x20, 0x1F}, {0x21, 0x11}, {0x38, 0x0E}, {0x00, 0x04}, {0x01, 0x00}, {0x18, 0x00}}},
     {"DisplayOffBlanksTheView", instr({0x38, 0x08}) + chars("HI"),
      spaces(16), spaces(16), 0x02, 0, {{0x00, 'H'}, {0x01, 'I'}}},
     {"DisplayOnShowsWhatWasWrittenWhileOff", instr({0x38, 0x08}) + chars("HI") + instr({0x0C}),
