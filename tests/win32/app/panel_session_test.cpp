@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "session.h"
 #include "wait_until.h"
@@ -32,8 +33,11 @@ TEST(MorvelPanelStart, InitialisesThePanelThenGreetsAfterTheTimer) {
     for (std::size_t i = 0; i < start.size(); ++i) {
         EXPECT_EQ(reports[i].bytes, start[i]) << "report " << i;
     }
-    EXPECT_GE(reports[start_reports].milliseconds, reports[start_reports - 1].milliseconds + 100.0)
-        << "the greeting came before the 100 ms timer";
+    // Between the start's last report and the greeting's first: the 100 ms timer, with
+    // room for a loaded machine, and far from a second.
+    const double greeting_after = reports[start_reports].milliseconds - reports[start_reports - 1].milliseconds;
+    EXPECT_GE(greeting_after, 100.0) << "the greeting came before the 100 ms timer";
+    EXPECT_LT(greeting_after, 750.0) << "the greeting came long after the 100 ms timer";
     EXPECT_EQ(reports[start_reports].bytes, board_report(port_1_write, 0x08));
     EXPECT_EQ(panel_bytes(reports, start_reports), greeting_panel_bytes());
     EXPECT_EQ(replay(reports), (PanelLines{greeting_line_0, greeting_line_1}));
@@ -135,7 +139,11 @@ std::string time_line(const SYSTEMTIME& t) {
     return text;
 }
 
-TEST_F(MorvelPanel, ShowClockPutsTheLocalDateAndTimeOfTheClick) {
+// Run in a time zone where the local hour is past noon (run_past_noon.cmake), where a
+// 12-hour clock would show another hour than the 24-hour one.
+using MorvelPanelClock = GreetedSession;
+
+TEST_F(MorvelPanelClock, ShowClockPutsTheLocalDateAndTimeOfTheClickOnTheTwentyFourHourClock) {
     for (int click = 0; click < 2; ++click) {
         SCOPED_TRACE(click);
         const std::size_t before = report_count();
@@ -144,14 +152,15 @@ TEST_F(MorvelPanel, ShowClockPutsTheLocalDateAndTimeOfTheClick) {
         GetLocalTime(&earlier);
         SendMessageA(run.control(show_clock_button), BM_CLICK, 0, 0);
         GetLocalTime(&later);
+        ASSERT_GE(earlier.wHour, 13) << "run in a zone whose hour is past noon, as ctest does";
 
         const auto after = reports();
         const PanelLines shown = replay(after);
-        // The click may straddle a second (or a midnight) boundary.
+        // The click may straddle a second boundary.
         EXPECT_TRUE(shown.line_0 == panel_line(date_line(earlier)) || shown.line_0 == panel_line(date_line(later)))
             << shown.line_0;
         EXPECT_TRUE(shown.line_1 == panel_line(time_line(earlier)) || shown.line_1 == panel_line(time_line(later)))
-            << shown.line_1;
+            << shown.line_1 << " at " << time_line(earlier);
         const Bytes sent = panel_bytes(after, before);
         EXPECT_EQ(sent, fields_panel_bytes(shown.line_0.substr(0, 11), shown.line_1.substr(0, 8)));
     }
