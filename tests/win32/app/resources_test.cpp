@@ -1,4 +1,5 @@
-// The icon and version resources of morvel.exe, read from the file.
+// The icon resource of morvel.exe and the version resources of both shipped binaries,
+// read from the files.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -91,8 +92,19 @@ std::string version_string(const std::vector<char>& info, const char* name) {
     return std::string(value, length - 1);
 }
 
-TEST(ProgramVersion, CarriesTheProjectVersion) {
-    const std::string path = image_path();
+// Both shipped binaries carry the one version of the project, each with its own names.
+struct VersionedFile {
+    const char* name;
+    DWORD file_type;
+    const char* internal_name;
+};
+constexpr VersionedFile versioned_files[] = {
+    {"morvel.exe", VFT_APP, "morvel"},
+    {"tessel.dll", VFT_DLL, "tessel"},
+};
+
+void expect_project_version(const VersionedFile& file) {
+    const std::string path = program_folder + "\\" + file.name;
     const DWORD size = GetFileVersionInfoSizeA(path.c_str(), nullptr);
     ASSERT_NE(size, 0u);
     std::vector<char> info(size);
@@ -104,11 +116,22 @@ TEST(ProgramVersion, CarriesTheProjectVersion) {
     EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(MORVEL_VERSION_MINOR, MORVEL_VERSION_MAJOR));
     EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(MORVEL_VERSION_BUILD, MORVEL_VERSION_PATCH));
     EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
-    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+    EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
+    EXPECT_EQ(fixed->dwFileType, file.file_type);
     EXPECT_EQ(version_string(info, "FileVersion"), MORVEL_VERSION_TEXT);
     EXPECT_EQ(version_string(info, "ProductVersion"), MORVEL_VERSION_TEXT);
     EXPECT_EQ(version_string(info, "ProductName"), "MORVEL");
-    EXPECT_EQ(version_string(info, "OriginalFilename"), "morvel.exe");
+    EXPECT_EQ(version_string(info, "LegalCopyright"), MORVEL_COPYRIGHT);
+    EXPECT_EQ(version_string(info, "InternalName"), file.internal_name);
+    EXPECT_EQ(version_string(info, "OriginalFilename"), file.name);
+    EXPECT_NE(version_string(info, "FileDescription"), "");
+}
+
+TEST(ProgramVersion, EachShippedBinaryCarriesTheProjectVersion) {
+    for (const VersionedFile& file : versioned_files) {
+        SCOPED_TRACE(file.name);
+        expect_project_version(file);
+    }
 }
 
 }  // namespace
