@@ -1,9 +1,9 @@
 # Thin wrapper over the CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup native windows fuzzers test test-native test-fuzz test-windows test-bench bench fuzz dist run clean
+.PHONY: all setup native windows linux fuzzers test test-native test-linux test-fuzz test-windows test-bench bench fuzz dist run clean
 
-all: native windows
+all: native linux windows
 
 setup:
 	@scripts/setup
@@ -20,6 +20,9 @@ build/bench/build.ninja:
 build/fuzz/build.ninja:
 	cmake --preset fuzz
 
+build/linux/build.ninja:
+	cmake --preset linux
+
 native: setup build/native/build.ninja
 	cmake --build --preset native -j $(JOBS)
 
@@ -29,6 +32,14 @@ windows: setup build/win32/build.ninja
 
 test-native: native
 	ctest --preset native -j $(JOBS)
+
+# libtessel.so (build/linux/, installable with cmake --install build/linux), tested over
+# the real hidapi against devices mocked with umockdev.
+linux: setup build/linux/build.ninja
+	cmake --build --preset linux -j $(JOBS)
+
+test-linux: linux
+	ctest --preset linux -j $(JOBS)
 
 # The libFuzzer targets (clang, sanitizers on): make test replays each corpus and fuzzes a
 # few seconds per target; make fuzz runs them all at once for FUZZ_SECONDS (default an hour).
@@ -51,7 +62,7 @@ test-bench: setup build/bench/build.ninja
 	cmake --build --preset bench -j $(JOBS)
 	ctest --preset bench
 
-test: test-native test-fuzz test-windows test-bench
+test: test-native test-linux test-fuzz test-windows test-bench
 
 # The benchmarks in full (Release, no sanitizers), then the instructions per transfer
 # counted by callgrind. docs/performance.md records a run.

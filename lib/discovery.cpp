@@ -23,6 +23,7 @@ bool load_hid() {
         platform::show_message("Error at HidD_GetHidGuid", "ERR");
         return false;
     case Binding::other_entry_missing:
+    case Binding::stack_unavailable:
         return false;
     }
     return false;

@@ -20,9 +20,11 @@ enum class Binding {
     get_attributes_missing,
     get_hid_guid_missing,
     other_entry_missing,
+    stack_unavailable,  // the platform's HID stack did not start (no hid.dll to speak of)
 };
 
-// Binds hid.dll, all or nothing: on failure nothing stays loaded.
+// Binds the platform's HID stack (hid.dll on Windows), all or nothing: on failure nothing
+// stays loaded.
 Binding bind_hid();
 void release_hid();
 // A modal box with no owner and one OK button.

@@ -1,8 +1,9 @@
 /* tessel: access to USB-IO boards over HID.
  *
- * Six exports, stdcall, four 32-bit arguments each, exported as _uio_find@16 and so on.
+ * Six functions, four 32-bit arguments each. Windows: tessel.dll, stdcall, exported as
+ * _uio_find@16 and so on. Linux: libtessel.so.1, the C calling convention, over hidapi.
  * Results: 0 is success; -1 and -2 are failures; uio_getdevs returns the number of boards negated.
- * Arguments an export does not use are ignored. Calls must come one at a time.
+ * Arguments a function does not use are ignored. Calls must come one at a time.
  */
 #ifndef TESSEL_H
 #define TESSEL_H
@@ -22,20 +23,22 @@ extern "C" {
 #define TESSEL_NOTHROW
 #endif
 
-/* Binds hid.dll and opens every supported board: 0 found, -1 binding failed, -2 none found. */
+/* Binds the HID stack (hid.dll; hidapi on Linux) and opens every supported board:
+ * 0 found, -1 binding failed, -2 none found. */
 int32_t TESSEL_CALL uio_find(int32_t, int32_t, int32_t, int32_t) TESSEL_NOTHROW;
 /* The number of boards in the table, negated. */
 int32_t TESSEL_CALL uio_getdevs(int32_t, int32_t, int32_t, int32_t) TESSEL_NOTHROW;
 /* Selects the board that transfers address; an index outside the table is ignored. Always 0. */
 int32_t TESSEL_CALL uio_seldev(int32_t index, int32_t, int32_t, int32_t) TESSEL_NOTHROW;
-/* Closes every board and releases hid.dll. Always 0. */
+/* Closes every board and releases the HID stack. Always 0. */
 int32_t TESSEL_CALL uio_free(int32_t, int32_t, int32_t, int32_t) TESSEL_NOTHROW;
 
 /* Writes the low byte of value: a plain write to port (bit 0) when extended is 0,
  * else an extended write with code (bits 0 and 1 of port). 0 written, -1 not written. */
 int32_t TESSEL_CALL uio_out(int32_t port, int32_t value, int32_t extended, int32_t) TESSEL_NOTHROW;
 /* Reads a byte into *value_out, as uio_out picks the port or extended code.
- * 0 delivered, -1 request not written, -2 reply not read; *value_out is untouched on failure. */
+ * 0 delivered, -1 request not written, -2 reply not read (on Linux also: none within a
+ * second); *value_out is untouched on failure. */
 int32_t TESSEL_CALL uio_inp(int32_t* value_out, int32_t port, int32_t extended, int32_t) TESSEL_NOTHROW;
 
 #ifdef __cplusplus

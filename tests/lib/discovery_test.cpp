@@ -226,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BindingCase{Binding::library_missing, "Error at Load 'hid.dll'", "ERRR"},
                       BindingCase{Binding::get_attributes_missing, "Error at HidD_GetAttributes", "ERR"},
                       BindingCase{Binding::get_hid_guid_missing, "Error at HidD_GetHidGuid", "ERR"},
-                      BindingCase{Binding::other_entry_missing, nullptr, nullptr}));
+                      BindingCase{Binding::other_entry_missing, nullptr, nullptr},
+                      BindingCase{Binding::stack_unavailable, nullptr, nullptr}));
 
 }  // namespace
 }  // namespace tessel_test

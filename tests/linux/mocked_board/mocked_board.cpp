@@ -1,0 +1,156 @@
+// mocked-board: runs a command with an emulated USB-IO board and its panel behind a mocked
+// hidraw node, then tells what the panel shows.
+//
+//   mocked-board [OPTION...] -- COMMAND [ARGUMENT...]
+//
+//   --panel FILE      after the command, the panel's state goes to FILE in the emulated
+//                     panel's "key: value" format (line0: and line1: first, UTF-8)
+//   --reports FILE    every report that reached the board's node, one per line in the
+//                     report trace format (lowercase hex bytes one space apart), which
+//                     lcd-replay and lcd-png play back
+//   --pair VVVV:PPPP  the board's vendor and product id in hex (default 1352:0100)
+//   --foreign         a foreign HID device listed before the board
+//   --unopenable      a supported board whose node cannot be opened, listed before the board
+//   --no-board        no board at all (the other devices stay)
+//
+// COMMAND runs with the mocked devices (it inherits umockdev's preload) and its own output.
+// mocked-board exits with COMMAND's status, or 2 with a message when it cannot set up.
+// Tests compare the files: for instance morvel-lcd show, clock, and the Python example.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mocked_hid.h"
+#include "panel_state_text.h"
+#include "under_umockdev.h"
+#include "usbio_board.h"
+
+namespace {
+
+struct Options {
+    std::string panel_file;
+    std::string reports_file;
+    std::uint16_t vendor_id = 0x1352;
+    std::uint16_t product_id = 0x0100;
+    bool foreign = false;
+    bool unopenable = false;
+    bool board = true;
+    char** command = nullptr;
+};
+
+int usage(const char* problem) {
+    std::fprintf(stderr, "mocked-board: %s\nusage: mocked-board [--panel FILE] [--reports FILE] [--pair VVVV:PPPP] "
+                         "[--foreign] [--unopenable] [--no-board] -- COMMAND [ARGUMENT...]\n", problem);
+    return 2;
+}
+
+bool parse_pair(const char* text, Options& options) {
+    unsigned vendor = 0;
+    unsigned product = 0;
+    char end = 0;
+    if (std::sscanf(text, "%4x:%4x%c", &vendor, &product, &end) != 2) {
+        return false;
+    }
+    options.vendor_id = static_cast<std::uint16_t>(vendor);
+    options.product_id = static_cast<std::uint16_t>(product);
+    return true;
+}
+
+// nullptr when the arguments make no sense.
+const char* parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (argument == "--") {
+            options.command = argv + i + 1;
+            return i + 1 < argc ? nullptr : "no command";
+        } else if (argument == "--panel" && has_value) {
+            options.panel_file = argv[++i];
+        } else if (argument == "--reports" && has_value) {
+            options.reports_file = argv[++i];
+        } else if (argument == "--pair" && has_value) {
+            if (!parse_pair(argv[++i], options)) {
+                return "--pair takes VVVV:PPPP in hex";
+            }
+        } else if (argument == "--foreign") {
+            options.foreign = true;
+        } else if (argument == "--unopenable") {
+            options.unopenable = true;
+        } else if (argument == "--no-board") {
+            options.board = false;
+        } else {
+            return "unknown option";
+        }
+    }
+    return "no command";
+}
+
+int run(char** command) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execvp(command[0], command);
+        std::perror(command[0]);
+        std::_Exit(127);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+        return 2;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool write_reports(const std::string& path, const std::vector<mocked::Bytes>& reports) {
+    std::ofstream out(path);
+    for (const mocked::Bytes& report : reports) {
+        for (std::size_t i = 0; i < report.size(); ++i) {
+            char digits[4];
+            std::snprintf(digits, sizeof digits, i == 0 ? "%02x" : " %02x", report[i]);
+            out << digits;
+        }
+        out << '\n';
+    }
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (const char* problem = parse(argc, argv, options)) {
+        return usage(problem);
+    }
+    if (const std::optional<int> status = mocked::rerun_under_umockdev(argv)) {
+        return *status;
+    }
+
+    mocked::MockedHid hid;
+    if (options.foreign) {
+        hid.add({.vendor_id = 0x845E, .product_id = 0x0001});
+    }
+    if (options.unopenable) {
+        hid.add({.vendor_id = options.vendor_id, .product_id = options.product_id, .opens = false});
+    }
+    auto board = std::make_shared<sim::UsbIoBoard>();
+    const int node = options.board
+                         ? hid.add({.vendor_id = options.vendor_id, .product_id = options.product_id, .endpoint = board})
+                         : -1;
+
+    const int status = run(options.command);
+
+    if (!options.panel_file.empty()) {
+        std::ofstream(options.panel_file) << sim::panel_state_text(board->panel());
+    }
+    if (!options.reports_file.empty() &&
+        !write_reports(options.reports_file, node < 0 ? std::vector<mocked::Bytes>{} : hid.written(node))) {
+        return usage("cannot write the reports file");
+    }
+    return status;
+}

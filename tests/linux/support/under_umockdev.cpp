@@ -1,0 +1,58 @@
+#include "under_umockdev.h"
+
+#include <ftw.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace mocked {
+namespace {
+
+constexpr const char* preload_library = "libumockdev-preload.so.0";
+constexpr const char* marker = "MOCKED_HID_TESTBED_HOME";
+
+int remove_entry(const char* path, const struct stat*, int, FTW*) {
+    return std::remove(path);
+}
+
+int exit_status(int wait_status) {
+    if (WIFEXITED(wait_status)) {
+        return WEXITSTATUS(wait_status);
+    }
+    return 128 + (WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0);
+}
+
+}  // namespace
+
+std::optional<int> rerun_under_umockdev(char** argv) {
+    if (std::getenv(marker) != nullptr) {
+        return std::nullopt;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string home = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/mocked-hid.XXXXXX";
+    if (::mkdtemp(home.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const char* preloaded = std::getenv("LD_PRELOAD");
+        const std::string preload =
+            preloaded != nullptr && *preloaded != '\0' ? std::string(preloaded) + ":" + preload_library : preload_library;
+        ::setenv("LD_PRELOAD", preload.c_str(), 1);
+        ::setenv("TMPDIR", home.c_str(), 1);
+        ::setenv(marker, home.c_str(), 1);
+        ::execv("/proc/self/exe", argv);
+        std::perror("execv");
+        std::_Exit(127);
+    }
+    int status = 0;
+    const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+    ::nftw(home.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    return waited ? exit_status(status) : 1;
+}
+
+}  // namespace mocked
