@@ -7,6 +7,7 @@
 
 #include "panel_raster.h"
 #include "panel_view.h"
+#include "report_hold.h"
 #include "report_trace.h"
 #include "simulated_bus.h"
 #include "usbio_board.h"
@@ -58,7 +59,7 @@ std::optional<UnplugPlan> unplug_plan() {
 }
 
 // The far side of the one interface: every report is traced as it arrives, goes to the
-// emulated board, and the window follows the panel.
+// emulated board, and the window follows the panel; a test may hold the caller after one.
 class VirtualBoard : public ReportEndpoint {
 public:
     // Plugged at the first listing: the window comes up then, with the panel as powered on.
@@ -90,6 +91,7 @@ public:
         if (unplug_ && ++taken_ == unplug_->after_reports) {
             pull_out(bus);
         }
+        hold_.after_report();
     }
     std::optional<std::vector<std::uint8_t>> next_input_report() override { return board_.next_input_report(); }
 
@@ -112,6 +114,7 @@ private:
     }
 
     ReportTrace trace_;
+    ReportHold hold_;
     UsbIoBoard board_;
     PanelView view_;
     std::optional<UnplugPlan> unplug_;

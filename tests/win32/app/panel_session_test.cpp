@@ -47,12 +47,15 @@ TEST(MorvelPanelStart, InitialisesThePanelThenGreetsAfterTheTimer) {
 }
 
 // Closed while the greeting is pending: the timer goes with the window, so the panel goes
-// from the start straight to the farewell. The close is posted as soon as the message loop
-// runs; a posted message is taken before any timer message.
+// from the start straight to the farewell. The board holds the program in the start's last
+// write, inside its window's creation, while the close is posted: the close is then in the
+// queue before the message loop runs, and a posted message is taken before any timer
+// message, however long the program takes to get there.
 TEST(MorvelPanelStart, ClosedBeforeTheTimerNeverGreets) {
-    MorvelRun run;
+    MorvelRun run(MorvelRun::HeldAtReport{start_reports});
     ASSERT_TRUE(run.started());
     PostMessageA(run.window(), WM_CLOSE, 0, 0);
+    run.release();
     EXPECT_EQ(run.wait_for_exit(), 0u);
     const auto reports = read_traced_reports(run.trace_path());
     // The clear's control image is still the start's last one, 0x0A: no port-1 write for it.
@@ -139,6 +142,12 @@ std::string time_line(const SYSTEMTIME& t) {
     return text;
 }
 
+// Lines of one fixed-width form compare as the dates or times they show; a range of times
+// that ends before it starts went through midnight.
+bool in_range(const std::string& shown, const std::string& first, const std::string& last) {
+    return first <= last ? first <= shown && shown <= last : shown >= first || shown <= last;
+}
+
 // Run in a time zone where the local hour is past noon (run_past_noon.cmake), where a
 // 12-hour clock would show another hour than the 24-hour one.
 using MorvelPanelClock = GreetedSession;
@@ -156,13 +165,17 @@ TEST_F(MorvelPanelClock, ShowClockPutsTheLocalDateAndTimeOfTheClickOnTheTwentyFo
 
         const auto after = reports();
         const PanelLines shown = replay(after);
-        // The click may straddle a second boundary.
-        EXPECT_TRUE(shown.line_0 == panel_line(date_line(earlier)) || shown.line_0 == panel_line(date_line(later)))
-            << shown.line_0;
-        EXPECT_TRUE(shown.line_1 == panel_line(time_line(earlier)) || shown.line_1 == panel_line(time_line(later)))
-            << shown.line_1 << " at " << time_line(earlier);
+        // The program reads the clock between the two readings here, however long the
+        // click takes; the date and the time are read one after the other.
+        const std::string date = shown.line_0.substr(0, 11);
+        const std::string time = shown.line_1.substr(0, 8);
+        EXPECT_TRUE(in_range(date, date_line(earlier), date_line(later))) << shown.line_0;
+        EXPECT_TRUE(in_range(time, time_line(earlier), time_line(later)))
+            << shown.line_1 << " between " << time_line(earlier) << " and " << time_line(later);
+        EXPECT_EQ(shown.line_0, panel_line(date));
+        EXPECT_EQ(shown.line_1, panel_line(time));
         const Bytes sent = panel_bytes(after, before);
-        EXPECT_EQ(sent, fields_panel_bytes(shown.line_0.substr(0, 11), shown.line_1.substr(0, 8)));
+        EXPECT_EQ(sent, fields_panel_bytes(date, time));
     }
 }
 
@@ -177,12 +190,15 @@ TEST_F(MorvelPanel, CommandsOtherThanClicksDoNothing) {
         MAKEWPARAM(1004, 0),
     };
     set_field(line_0_field, "not shown");
+    const std::size_t before = report_count();
     for (const WPARAM wparam : ignored) {
         SCOPED_TRACE(testing::Message() << "id " << LOWORD(wparam) << " code " << HIWORD(wparam));
-        const std::size_t before = report_count();
+        // The handler and its panel writes are done when SendMessage returns.
         EXPECT_EQ(SendMessageA(run.window(), WM_COMMAND, wparam, 0), 0);
-        EXPECT_TRUE(no_reports_after(before));
+        EXPECT_EQ(report_count(), before);
     }
+    // Nor did any of them leave anything for later, a timer say.
+    EXPECT_TRUE(no_reports_after(before));
     EXPECT_EQ(replay(reports()), (PanelLines{greeting_line_0, greeting_line_1}));
 }
 

@@ -37,7 +37,9 @@ protected:
     std::size_t report_count() const { return reports().size(); }
     // True once the trace holds at least count reports.
     bool wait_for_reports(std::size_t count) const;
-    // True if no report arrived after the first count within a short while.
+    // True if no report arrived after the first count within three times the greeting
+    // timer's 100 ms: what a timer set by mistake would write comes in that time. A
+    // synchronous step is checked when SendMessage returns; this is for what comes later.
     bool no_reports_after(std::size_t count) const;
     bool wait_for_greeting() const { return wait_for_reports(start_reports + greeting_reports); }
 

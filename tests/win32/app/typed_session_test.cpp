@@ -3,6 +3,7 @@
 // wait on, so every step waits for its effect instead.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "session.h"
@@ -20,6 +21,8 @@ void xdotool(const std::string& arguments) {
     ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                &process))
         << command;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
 }
 
 std::string centre_of(HWND control) {
@@ -34,6 +37,15 @@ HWND focus_of(DWORD thread) {
     return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
 }
 
+// The window is shown on the Win32 side before the X server may have it mapped where Wine
+// put it, and a click that comes first is lost: click again until the field has the focus.
+bool click_into(const MorvelRun& run, int field) {
+    return wait_until([&] {
+        xdotool("mousemove " + centre_of(run.control(field)) + " click 1");
+        return wait_until([&] { return focus_of(run.thread_id()) == run.control(field); }, std::chrono::seconds(2));
+    });
+}
+
 using MorvelTypedSession = GreetedSession;
 
 TEST_F(MorvelTypedSession, TypeClickAndCloseWithAltF4) {
@@ -42,9 +54,7 @@ TEST_F(MorvelTypedSession, TypeClickAndCloseWithAltF4) {
         std::string typed;
     } fields[] = {{line_0_field, "typed by hand"}, {line_1_field, "2nd line"}};
     for (const auto& f : fields) {
-        xdotool("mousemove " + centre_of(run.control(f.field)) + " click 1");
-        ASSERT_TRUE(wait_until([&] { return focus_of(run.thread_id()) == run.control(f.field); }))
-            << "the click did not focus field " << f.field;
+        ASSERT_TRUE(click_into(run, f.field)) << "no click focused field " << f.field;
         // Wine splits a Unix program's command line by Windows rules: double quotes.
         xdotool("type --delay 20 \"" + f.typed + "\"");
         ASSERT_TRUE(wait_until([&] { return field_text(f.field) == f.typed; })) << field_text(f.field);

@@ -7,7 +7,8 @@
 
 namespace morvel_test {
 
-inline constexpr std::chrono::milliseconds default_patience{5000};
+// Generous: a wait ends as soon as its state is there, so only a failing test pays for it.
+inline constexpr std::chrono::milliseconds default_patience{20000};
 
 // True as soon as done() holds, false when patience runs out first.
 template <typename Condition>

@@ -3,10 +3,8 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <cctype>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tessel_exports.h"
@@ -20,26 +18,35 @@ struct Box {
     std::string text;
 };
 
-// Dismisses the message boxes of this process as they appear and keeps what they said.
+// Dismisses the message boxes this thread shows and keeps what they said. A box is modal in
+// the thread that calls the library: a hook on the thread sees each one once its texts are
+// set, and the posted OK ends it as soon as its own message loop runs.
 class BoxWatcher {
 public:
-    BoxWatcher() : thread_([this] { watch(); }) {}
-    ~BoxWatcher() { stop(); }
-    std::vector<Box> boxes() {
-        stop();
-        return boxes_;
+    BoxWatcher() : hook_(SetWindowsHookExA(WH_CALLWNDPROCRET, on_message_done, nullptr, GetCurrentThreadId())) {
+        watcher_ = this;
     }
+    ~BoxWatcher() {
+        UnhookWindowsHookEx(hook_);
+        watcher_ = nullptr;
+    }
+    BoxWatcher(const BoxWatcher&) = delete;
+    BoxWatcher& operator=(const BoxWatcher&) = delete;
+
+    bool watching() const { return hook_ != nullptr; }
+    const std::vector<Box>& boxes() const { return boxes_; }
 
 private:
-    static BOOL CALLBACK visit(HWND window, LPARAM self) {
-        DWORD process = 0;
-        ::GetWindowThreadProcessId(window, &process);
-        char class_name[16] = {};
-        ::GetClassNameA(window, class_name, sizeof class_name);
-        if (process == ::GetCurrentProcessId() && std::string(class_name) == "#32770" && ::IsWindowVisible(window)) {
-            reinterpret_cast<BoxWatcher*>(self)->dismiss(window);
+    static LRESULT CALLBACK on_message_done(int code, WPARAM wparam, LPARAM lparam) {
+        const auto* done = reinterpret_cast<const CWPRETSTRUCT*>(lparam);
+        if (code == HC_ACTION && watcher_ != nullptr && done->message == WM_INITDIALOG) {
+            char class_name[16] = {};
+            ::GetClassNameA(done->hwnd, class_name, sizeof class_name);
+            if (std::string(class_name) == "#32770") {
+                watcher_->dismiss(done->hwnd);
+            }
         }
-        return TRUE;
+        return CallNextHookEx(nullptr, code, wparam, lparam);
     }
 
     void dismiss(HWND box) {
@@ -49,26 +56,11 @@ private:
         ::GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // the box's static text
         boxes_.push_back({caption, text});
         ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-        ::Sleep(100);
     }
 
-    void stop() {
-        stop_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-
-    void watch() {
-        while (!stop_) {
-            ::EnumWindows(visit, reinterpret_cast<LPARAM>(this));
-            ::Sleep(20);
-        }
-    }
-
-    std::atomic<bool> stop_{false};
+    static inline BoxWatcher* watcher_ = nullptr;
+    HHOOK hook_;
     std::vector<Box> boxes_;
-    std::thread thread_;
 };
 
 std::string lower(std::string text) {
@@ -82,6 +74,7 @@ TEST(TesselDll, WithoutBoards) {
     const auto tessel = load_tessel(TESSEL_DLL);
     ASSERT_TRUE(tessel.complete());
     BoxWatcher watcher;
+    ASSERT_TRUE(watcher.watching());
 
     EXPECT_EQ(tessel.find(0, 0, 0, 0), -2);
     EXPECT_EQ(tessel.getdevs(0, 0, 0, 0), 0);
@@ -100,11 +93,12 @@ TEST(TesselDll, HidLibraryMissing) {
     const auto tessel = load_tessel(TESSEL_DLL);
     ASSERT_TRUE(tessel.complete());
     BoxWatcher watcher;
+    ASSERT_TRUE(watcher.watching());
 
     EXPECT_EQ(tessel.find(0, 0, 0, 0), -1);
     EXPECT_EQ(tessel.out(1, 10, 0, 0), -1);  // an empty table: the transfer tries again
     EXPECT_EQ(tessel.getdevs(0, 0, 0, 0), 0);
-    const std::vector<Box> boxes = watcher.boxes();
+    const std::vector<Box>& boxes = watcher.boxes();
     ASSERT_EQ(boxes.size(), 2u);
     for (const Box& box : boxes) {
         EXPECT_EQ(box.caption, "ERRR");
@@ -124,6 +118,7 @@ TEST(TesselDll, IgnoresAPlantedHidLibrary) {
     const auto tessel = load_tessel(TESSEL_DLL);
     ASSERT_TRUE(tessel.complete());
     BoxWatcher watcher;
+    ASSERT_TRUE(watcher.watching());
 
     EXPECT_EQ(tessel.find(0, 0, 0, 0), -2);
     EXPECT_TRUE(watcher.boxes().empty());

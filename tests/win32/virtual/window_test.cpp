@@ -16,16 +16,24 @@ namespace {
 using namespace sim::render;
 using virtual_test::dll;
 
-void pump(DWORD milliseconds) {
+// Runs this thread's messages (the window's paints and blink timer) until done() holds;
+// false if it did not within the limit.
+template <typename Condition>
+bool pump_until(Condition done, DWORD limit_ms = 20000) {
     const DWORD start = GetTickCount();
-    do {
+    while (!done()) {
+        if (GetTickCount() - start > limit_ms) {
+            return false;
+        }
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
-        Sleep(5);
-    } while (GetTickCount() - start < milliseconds);
+        // Until the next message or timer, or a moment for another process's work.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
 }
 
 struct Capture {
@@ -79,6 +87,11 @@ bool has_update_region(HWND window) {
     return GetUpdateRect(window, nullptr, FALSE) != FALSE;
 }
 
+// Painted: what the window shows is the panel's present state.
+bool painted(HWND window) {
+    return pump_until([&] { return !has_update_region(window); });
+}
+
 TEST(VirtualWindow, ShowsThePanelAndFollowsIt) {
     // The caller's own window, active, as morvel's main window is when it first writes.
     WNDCLASSA caller_class{};
@@ -91,8 +104,7 @@ TEST(VirtualWindow, ShowsThePanelAndFollowsIt) {
     ASSERT_NE(caller, nullptr);
     ShowWindow(caller, SW_SHOW);
     SetForegroundWindow(caller);
-    pump(200);
-    ASSERT_EQ(GetActiveWindow(), caller);
+    ASSERT_TRUE(pump_until([&] { return GetActiveWindow() == caller; }));
 
     ASSERT_NE(dll().module, nullptr) << virtual_test::dll_path;
     ASSERT_EQ(FindWindowA("TesselVirtualLcd", nullptr), nullptr) << "no window before the first use";
@@ -119,7 +131,7 @@ TEST(VirtualWindow, ShowsThePanelAndFollowsIt) {
     EXPECT_GE(own_rect.top, caller_rect.bottom) << "placed below the caller's window";
 
     // As powered on: display off, a blank backlit panel.
-    pump(100);
+    ASSERT_TRUE(painted(window));
     Capture before = capture(window);
     EXPECT_EQ(before.at(0, 0), backlight);
     EXPECT_EQ(before.dot(0, 0, 0, 2), unlit_dot);
@@ -132,8 +144,7 @@ TEST(VirtualWindow, ShowsThePanelAndFollowsIt) {
     instruction(0x80);
     character(0x41);
     EXPECT_TRUE(has_update_region(window)) << "a change invalidates the window";
-    pump(100);
-    EXPECT_FALSE(has_update_region(window));
+    ASSERT_TRUE(painted(window));
     Capture after = capture(window);
     // "A": .###. on the top row, #...# below, ##### on row 4, row 7 blank.
     EXPECT_EQ(after.dot(0, 0, 0, 0), unlit_dot);
@@ -150,30 +161,32 @@ TEST(VirtualWindow, ShowsThePanelAndFollowsIt) {
 
     // Cursor on: the underline under column 1; with blink the cell alternates.
     instruction(0x0E);
-    pump(100);
+    ASSERT_TRUE(painted(window));
     EXPECT_EQ(capture(window).dot(0, 1, 7, 0), lit_dot);
     EXPECT_EQ(capture(window).dot(0, 1, 3, 0), unlit_dot);
+    // With blink the cell alternates between dark and bright, on the blink timer.
     instruction(0x0D);
-    int dark = 0;
-    int bright = 0;
-    for (int i = 0; i < 20; ++i) {
-        pump(100);
+    std::vector<std::uint32_t> phases;
+    std::vector<std::uint32_t> others;
+    EXPECT_TRUE(pump_until([&] {
         const std::uint32_t dot = capture(window).dot(0, 1, 3, 0);
-        dark += dot == lit_dot;
-        bright += dot == unlit_dot;
-    }
-    EXPECT_GE(dark, 3);
-    EXPECT_GE(bright, 3);
-    EXPECT_EQ(dark + bright, 20);
+        if (dot != lit_dot && dot != unlit_dot) {
+            others.push_back(dot);
+        } else if (phases.empty() || phases.back() != dot) {
+            phases.push_back(dot);
+        }
+        return phases.size() >= 4;
+    })) << phases.size() << " phases seen";
+    EXPECT_TRUE(others.empty()) << "a blinking cell is either dark or bright";
 
     // Display off again: blank.
     instruction(0x08);
-    pump(100);
+    ASSERT_TRUE(painted(window));
     EXPECT_EQ(capture(window).dot(0, 0, 0, 2), unlit_dot);
 
     // Closing hides the window; the process and the board go on.
     SendMessageA(window, WM_CLOSE, 0, 0);
-    pump(50);
+    EXPECT_TRUE(pump_until([&] { return !IsWindowVisible(window); }));
     EXPECT_TRUE(IsWindow(window));
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_EQ(dll().out(1, 0x08, 0, 0), 0);
