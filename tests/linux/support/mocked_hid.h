@@ -8,10 +8,11 @@
 // input reports are delivered on the node as hidraw delivers them (without the id byte
 // when the descriptor does not number its reports).
 //
-// The process that makes a MockedHid, and every program it starts, must run with
-// libumockdev-preload.so.0 in LD_PRELOAD; the testbed lives under $TMPDIR and is removed
-// with the object. For a whole program against a mocked board (morvel-lcd, the Python
-// example), use the mocked-board program beside this library; see mocked_board.cpp.
+// The process that makes a MockedHid, and every program it starts, must run under
+// umockdev's preload library: link mocked_test_main, or call rerun_under_umockdev first
+// (under_umockdev.h). The testbed lives under $TMPDIR and is removed with the object.
+// For a whole program against a mocked board (morvel-lcd, the Python example), use the
+// mocked-board program and add_mocked_board_test (tests/linux/CMakeLists.txt).
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,12 @@
 namespace mocked {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's runtime must be the first library loaded.
+constexpr const char* preload_library = "libasan.so.8:libumockdev-preload.so.0";
+#else
 constexpr const char* preload_library = "libumockdev-preload.so.0";
+#endif
 constexpr const char* marker = "MOCKED_HID_TESTBED_HOME";
 
 int remove_entry(const char* path, const struct stat*, int, FTW*) {
