@@ -3,18 +3,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "temporary_file.h"
+
 namespace lcd_test {
 namespace {
 
 constexpr DWORD patience_ms = 30000;
-
-std::string fresh_temp_file(const char* prefix) {
-    char folder[MAX_PATH];
-    char path[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    GetTempFileNameA(folder, prefix, 0, path);  // creates it empty
-    return path;
-}
 
 HANDLE inheritable_file(const std::string& path) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -34,9 +28,9 @@ std::wstring wide(const std::string& text) {
 }  // namespace
 
 LcdRun run_lcd(const std::string& folder, const std::wstring& arguments, const char* unplug) {
-    const std::string trace = fresh_temp_file("lct");
-    const std::string out = fresh_temp_file("lco");
-    const std::string err = fresh_temp_file("lce");
+    const std::string trace = win32_test::make_temporary_file("lct");
+    const std::string out = win32_test::make_temporary_file("lco");
+    const std::string err = win32_test::make_temporary_file("lce");
     const HANDLE out_file = inheritable_file(out);
     const HANDLE err_file = inheritable_file(err);
 

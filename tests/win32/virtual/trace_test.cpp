@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "temporary_file.h"
 #include "virtual_dll.h"
 
 namespace {
@@ -15,9 +16,7 @@ namespace {
 using virtual_test::dll;
 
 std::string trace_path() {
-    char directory[MAX_PATH];
-    GetTempPathA(sizeof directory, directory);
-    return std::string(directory) + "tessel_virtual_trace_test.txt";
+    return win32_test::temporary_folder() + "tessel_virtual_trace_test.txt";
 }
 
 std::vector<std::string> read_lines(const std::string& path) {

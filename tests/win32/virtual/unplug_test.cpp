@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "temporary_file.h"
 #include "virtual_dll.h"
 
 namespace {
@@ -25,9 +26,7 @@ std::vector<std::string> traced_bytes(const std::string& path) {
 }
 
 TEST(VirtualUnplug, GoesAfterNReportsAndComesBackForANewDiscovery) {
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    const std::string trace = std::string(folder) + "tessel_virtual_unplug_test.txt";
+    const std::string trace = win32_test::temporary_folder() + "tessel_virtual_unplug_test.txt";
     DeleteFileA(trace.c_str());
     ASSERT_TRUE(SetEnvironmentVariableA("TESSEL_VIRTUAL_TRACE", trace.c_str()));
     ASSERT_TRUE(SetEnvironmentVariableA("TESSEL_VIRTUAL_UNPLUG", "3,2"));
