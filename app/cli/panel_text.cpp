@@ -151,22 +151,25 @@ Conversion to_panel_codes(std::string_view utf8) {
 }
 
 std::string describe_problem(const Conversion& conversion) {
-    char text[64];
+    const std::string where = " at character " + std::to_string(conversion.position);
+    char number[16];
+    std::string description;
     switch (conversion.problem) {
-    case Problem::not_on_panel: {
-        std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(conversion.character));
-        const std::string number = text;
-        const std::string name =
-            printable(conversion.character) ? "\"" + utf8_of(conversion.character) + "\" (" + number + ")" : number;
-        return name + " at character " + std::to_string(conversion.position) + " is not on the panel";
-    }
+    case Problem::not_on_panel:
+        std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(conversion.character));
+        if (printable(conversion.character)) {
+            description.append("\"").append(utf8_of(conversion.character)).append("\" (").append(number).append(")");
+        } else {
+            description.append(number);
+        }
+        return description.append(where).append(" is not on the panel");
     case Problem::not_utf8:
-        std::snprintf(text, sizeof text, "byte 0x%02X", conversion.byte);
-        return text + (" at character " + std::to_string(conversion.position) + " is not UTF-8");
+        std::snprintf(number, sizeof number, "byte 0x%02X", conversion.byte);
+        return description.append(number).append(where).append(" is not UTF-8");
     case Problem::none:
         break;
     }
-    return "";
+    return description;
 }
 
 }  // namespace panel_text

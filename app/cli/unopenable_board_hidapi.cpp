@@ -6,23 +6,31 @@
 
 namespace {
 
-// The first supported board that hidapi lists but cannot open, by its node.
+bool supported(const hid_device_info& device) {
+    for (const tessel::SupportedId& id : tessel::supported_ids) {
+        if (id.vendor_id != 0 && id.vendor_id == device.vendor_id && id.product_id == device.product_id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first supported board that hidapi lists but cannot open, by its node. The whole
+// listing, filtered here, as the library walks it.
 std::string unopenable_board_path() {
     std::string found;
-    for (const tessel::SupportedId& id : tessel::supported_ids) {
-        if (id.vendor_id == 0 || !found.empty()) {
-            break;
+    hid_device_info* const listed = hid_enumerate(0, 0);
+    for (const hid_device_info* device = listed; device != nullptr && found.empty(); device = device->next) {
+        if (!supported(*device)) {
+            continue;
         }
-        hid_device_info* const listed = hid_enumerate(id.vendor_id, id.product_id);
-        for (const hid_device_info* device = listed; device != nullptr && found.empty(); device = device->next) {
-            if (hid_device* const handle = hid_open_path(device->path)) {
-                hid_close(handle);
-            } else {
-                found = device->path;
-            }
+        if (hid_device* const handle = hid_open_path(device->path)) {
+            hid_close(handle);
+        } else {
+            found = device->path;
         }
-        hid_free_enumeration(listed);
     }
+    hid_free_enumeration(listed);
     return found;
 }
 
