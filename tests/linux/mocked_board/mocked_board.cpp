@@ -12,6 +12,8 @@
 //   --foreign         a foreign HID device listed before the board
 //   --unopenable      a supported board whose node cannot be opened, listed before the board
 //   --no-board        no board at all (the other devices stay)
+//   --boards N        N boards of that pair, one after the other (default 1, at most 4)
+//   --watch K         the board whose panel and reports the files tell, from 0 (default 0)
 //
 // COMMAND runs with the mocked devices (it inherits umockdev's preload) and its own output.
 // mocked-board exits with COMMAND's status, or 2 with a message when it cannot set up.
@@ -42,13 +44,14 @@ struct Options {
     std::uint16_t product_id = 0x0100;
     bool foreign = false;
     bool unopenable = false;
-    bool board = true;
+    int boards = 1;
+    int watched = 0;
     char** command = nullptr;
 };
 
 int usage(const char* problem) {
     std::fprintf(stderr, "mocked-board: %s\nusage: mocked-board [--panel FILE] [--reports FILE] [--pair VVVV:PPPP] "
-                         "[--foreign] [--unopenable] [--no-board] -- COMMAND [ARGUMENT...]\n", problem);
+                         "[--foreign] [--unopenable] [--no-board] [--boards N] [--watch K] -- COMMAND [ARGUMENT...]\n", problem);
     return 2;
 }
 
@@ -85,7 +88,14 @@ const char* parse(int argc, char** argv, Options& options) {
         } else if (argument == "--unopenable") {
             options.unopenable = true;
         } else if (argument == "--no-board") {
-            options.board = false;
+            options.boards = 0;
+        } else if (argument == "--boards" && has_value) {
+            options.boards = std::atoi(argv[++i]);
+            if (options.boards < 1 || options.boards > 4) {
+                return "--boards takes 1 to 4";
+            }
+        } else if (argument == "--watch" && has_value) {
+            options.watched = std::atoi(argv[++i]);
         } else {
             return "unknown option";
         }
@@ -138,18 +148,28 @@ int main(int argc, char** argv) {
     if (options.unopenable) {
         hid.add({.vendor_id = options.vendor_id, .product_id = options.product_id, .opens = false});
     }
-    auto board = std::make_shared<sim::UsbIoBoard>();
-    const int node = options.board
-                         ? hid.add({.vendor_id = options.vendor_id, .product_id = options.product_id, .endpoint = board})
-                         : -1;
+    if (options.watched < 0 || (options.boards > 0 && options.watched >= options.boards)) {
+        return usage("--watch names no board");
+    }
+    // Without a board the files tell of one that nothing reached.
+    auto watched = std::make_shared<sim::UsbIoBoard>();
+    int watched_node = -1;
+    for (int board = 0; board < options.boards; ++board) {
+        auto emulated = board == options.watched ? watched : std::make_shared<sim::UsbIoBoard>();
+        const int node = hid.add({.vendor_id = options.vendor_id, .product_id = options.product_id, .endpoint = emulated});
+        if (board == options.watched) {
+            watched_node = node;
+        }
+    }
 
     const int status = run(options.command);
 
     if (!options.panel_file.empty()) {
-        std::ofstream(options.panel_file) << sim::panel_state_text(board->panel());
+        std::ofstream(options.panel_file) << sim::panel_state_text(watched->panel());
     }
     if (!options.reports_file.empty() &&
-        !write_reports(options.reports_file, node < 0 ? std::vector<mocked::Bytes>{} : hid.written(node))) {
+        !write_reports(options.reports_file,
+                       watched_node < 0 ? std::vector<mocked::Bytes>{} : hid.written(watched_node))) {
         return usage("cannot write the reports file");
     }
     return status;
