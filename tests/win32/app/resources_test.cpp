@@ -1,4 +1,4 @@
-// The icon resource of morvel.exe and the version resources of both shipped binaries,
+// The icon resource of morvel.exe and the version resources of the shipped binaries,
 // read from the files.
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ std::string version_string(const std::vector<char>& info, const char* name) {
     return std::string(value, length - 1);
 }
 
-// Both shipped binaries carry the one version of the project, each with its own names.
+// Every shipped binary carries the one version of the project, each with its own names.
 struct VersionedFile {
     const char* name;
     DWORD file_type;
@@ -101,6 +101,7 @@ struct VersionedFile {
 constexpr VersionedFile versioned_files[] = {
     {"morvel.exe", VFT_APP, "morvel"},
     {"tessel.dll", VFT_DLL, "tessel"},
+    {"morvel-lcd.exe", VFT_APP, "morvel-lcd"},
 };
 
 void expect_project_version(const VersionedFile& file) {
