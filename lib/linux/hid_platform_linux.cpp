@@ -2,26 +2,17 @@
 // the report lengths come from the report descriptor that sysfs exposes for each node.
 #include "hid_platform.h"
 
-#include <hidapi/hidapi.h>
-
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
+#include "hidapi_walk.h"
 #include "monotonic_sleep.h"
 #include "report_descriptor.h"
 
 namespace tessel::platform {
-
-// One walk: hidapi's list of the HID nodes and a cursor into it, since the list is linked.
-struct InterfaceWalk {
-    hid_device_info* devices = nullptr;
-    hid_device_info* cursor = nullptr;
-    std::uint32_t cursor_index = 0;
-};
-
 namespace {
 
 // An open node with what the walk learnt of it.
@@ -50,27 +41,6 @@ std::string descriptor_path(const char* node_path) {
     const char* slash = std::strrchr(node_path, '/');
     const char* name = slash == nullptr ? node_path : slash + 1;
     return std::string("/sys/class/hidraw/") + name + "/../../report_descriptor";
-}
-
-// A node listed once per top-level collection is one interface: skip the repeats.
-hid_device_info* next_interface(hid_device_info* entry) {
-    hid_device_info* next = entry->next;
-    while (next != nullptr && std::strcmp(next->path, entry->path) == 0) {
-        next = next->next;
-    }
-    return next;
-}
-
-hid_device_info* member_at(InterfaceWalk& walk, std::uint32_t index) {
-    if (walk.cursor == nullptr || index < walk.cursor_index) {
-        walk.cursor = walk.devices;
-        walk.cursor_index = 0;
-    }
-    while (walk.cursor != nullptr && walk.cursor_index < index) {
-        walk.cursor = next_interface(walk.cursor);
-        ++walk.cursor_index;
-    }
-    return walk.cursor;
 }
 
 }  // namespace

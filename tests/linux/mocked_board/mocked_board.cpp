@@ -50,8 +50,10 @@ struct Options {
 };
 
 int usage(const char* problem) {
-    std::fprintf(stderr, "mocked-board: %s\nusage: mocked-board [--panel FILE] [--reports FILE] [--pair VVVV:PPPP] "
-                         "[--foreign] [--unopenable] [--no-board] [--boards N] [--watch K] -- COMMAND [ARGUMENT...]\n", problem);
+    std::fprintf(stderr,
+                 "mocked-board: %s\nusage: mocked-board [--panel FILE] [--reports FILE] [--pair VVVV:PPPP] [--foreign]"
+                 " [--unopenable] [--no-board] [--boards N] [--watch K] -- COMMAND [ARGUMENT...]\n",
+                 problem);
     return 2;
 }
 
@@ -156,7 +158,8 @@ int main(int argc, char** argv) {
     int watched_node = -1;
     for (int board = 0; board < options.boards; ++board) {
         auto emulated = board == options.watched ? watched : std::make_shared<sim::UsbIoBoard>();
-        const int node = hid.add({.vendor_id = options.vendor_id, .product_id = options.product_id, .endpoint = emulated});
+        const int node =
+            hid.add({.vendor_id = options.vendor_id, .product_id = options.product_id, .endpoint = emulated});
         if (board == options.watched) {
             watched_node = node;
         }

@@ -45,8 +45,10 @@ std::optional<int> rerun_under_umockdev(char** argv) {
     const pid_t child = ::fork();
     if (child == 0) {
         const char* preloaded = std::getenv("LD_PRELOAD");
-        const std::string preload =
-            preloaded != nullptr && *preloaded != '\0' ? std::string(preloaded) + ":" + preload_library : preload_library;
+        std::string preload = preload_library;
+        if (preloaded != nullptr && *preloaded != '\0') {
+            preload = std::string(preloaded) + ":" + preload;
+        }
         ::setenv("LD_PRELOAD", preload.c_str(), 1);
         ::setenv("TMPDIR", home.c_str(), 1);
         ::setenv(marker, home.c_str(), 1);
