@@ -14,6 +14,9 @@ build/native/build.ninja:
 build/win32/build.ninja:
 	cmake --preset win32
 
+build/win64/build.ninja:
+	cmake --preset win64
+
 build/bench/build.ninja:
 	cmake --preset bench
 
@@ -26,9 +29,10 @@ build/linux/build.ninja:
 native: setup build/native/build.ninja
 	cmake --build --preset native -j $(JOBS)
 
-# The shipped binaries land in build/win32/.
-windows: setup build/win32/build.ninja
+# The shipped binaries land in build/win32/ (for 32-bit callers) and build/win64/ (x64).
+windows: setup build/win32/build.ninja build/win64/build.ninja
 	cmake --build --preset win32 -j $(JOBS)
+	cmake --build --preset win64 -j $(JOBS)
 
 test-native: native
 	ctest --preset native -j $(JOBS)
@@ -52,10 +56,14 @@ test-fuzz: fuzzers
 fuzz: fuzzers
 	scripts/fuzz-long
 
-# The Wine tests run on a virtual display when there is none. The list's first and last
-# tests start and end the prefix's wineserver and helpers, so nothing outlives the run.
+# The Wine tests run on a virtual display when there is none: the 32-bit list, then the x64
+# one, each in its own prefix. A list's first and last tests start and end its prefix's
+# wineserver and helpers, so nothing outlives the run.
 test-windows: windows
-	scripts/with-display ctest --preset win32 -j $(JOBS)
+	status=0; \
+	scripts/with-display ctest --preset win32 -j $(JOBS) || status=1; \
+	scripts/with-display ctest --preset win64 -j $(JOBS) || status=1; \
+	exit $$status
 
 # Each benchmark once, so that the suite keeps building and running; no time is judged.
 test-bench: setup build/bench/build.ninja

@@ -1,26 +1,5 @@
-# 32-bit Windows with MinGW-w64; test programs run under Wine.
-set(CMAKE_SYSTEM_NAME Windows)
+# 32-bit Windows (x86) with MinGW-w64; test programs run under 32-bit Wine.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(toolchain_prefix i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${toolchain_prefix}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${toolchain_prefix}-g++-posix)
-set(CMAKE_RC_COMPILER ${toolchain_prefix}-windres)
-set(CMAKE_DLLTOOL ${toolchain_prefix}-dlltool)
-set(CMAKE_OBJDUMP ${toolchain_prefix}-objdump)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${toolchain_prefix})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-# The binaries must need nothing but Windows' own DLLs: the GCC runtime, the C++ library
-# and winpthread are linked in. No link time in the PE header, so a rebuild of the same
-# sources gives the same bytes.
-set(mingw_link_flags "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${mingw_link_flags}")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "${mingw_link_flags}")
-
-# The prefix follows each program's architecture; the session fixture names it.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
 set(MORVEL_WINE_ARCH win32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

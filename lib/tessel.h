@@ -1,7 +1,9 @@
 /* tessel: access to USB-IO boards over HID.
  *
- * Six functions, four 32-bit arguments each. Windows: tessel.dll, stdcall, exported as
- * _uio_find@16 and so on. Linux: libtessel.so.1, the C calling convention, over hidapi.
+ * Six functions, four 32-bit arguments each. Windows: tessel.dll; on x86 stdcall, exported
+ * as _uio_find@16 and so on; on x64, which has one calling convention (TESSEL_CALL changes
+ * nothing there), exported as uio_find and so on. Linux: libtessel.so.1, the C calling
+ * convention, over hidapi.
  * Results: 0 is success; -1 and -2 are failures; uio_getdevs returns the number of boards negated.
  * Arguments a function does not use are ignored. Calls must come one at a time.
  */

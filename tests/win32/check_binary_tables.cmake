@@ -1,11 +1,20 @@
 # Checks a PE file's export and import tables with objdump.
-#   cmake -DOBJDUMP=... -DBINARY=... [-DEXPORTS=a;b] [-DALLOWED_DLLS=a;b] [-DTESSEL_IMPORTS=a;b] -P check_binary_tables.cmake
+#   cmake -DOBJDUMP=... -DBINARY=... [-DFORMAT=...] [-DEXPORTS=a;b] [-DALLOWED_DLLS=a;b] [-DTESSEL_IMPORTS=a;b] -P check_binary_tables.cmake
+# FORMAT: objdump's name for the file format (pei-i386, pei-x86-64).
 # EXPORTS: the exact export names. ALLOWED_DLLS: the only DLLs it may import from (case-insensitive).
 # TESSEL_IMPORTS: names it must import from tessel.dll.
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${BINARY} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "objdump could not read ${BINARY}")
+endif()
+
+if(DEFINED FORMAT)
+  string(FIND "${dump}" "file format ${FORMAT}\n" at)
+  if(at EQUAL -1)
+    string(REGEX MATCH "file format [^\n]*" found "${dump}")
+    message(FATAL_ERROR "${BINARY}: ${found}, wanted ${FORMAT}")
+  endif()
 endif()
 
 if(DEFINED EXPORTS)

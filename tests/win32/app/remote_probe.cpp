@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tlhelp32.h>
+
 #include <fstream>
 
 #include "temporary_file.h"
@@ -55,15 +57,38 @@ bool run_remote_thread(HANDLE process, DWORD_PTR start, void* argument, DWORD& e
     return read;
 }
 
-// The DLL's base in the other process: kernel32 sits at the same address in every process,
-// so LoadLibraryA's address here is its address there. A 32-bit base fits the exit code.
+// Where the other process has a module, by its file name; 0 if it has none of that name.
+DWORD_PTR module_base(DWORD process_id, const std::string& file_name) {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process_id);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    MODULEENTRY32 module{};
+    module.dwSize = sizeof module;
+    DWORD_PTR base = 0;
+    for (BOOL more = Module32First(snapshot, &module); more && base == 0; more = Module32Next(snapshot, &module)) {
+        if (lstrcmpiA(module.szModule, file_name.c_str()) == 0) {
+            base = reinterpret_cast<DWORD_PTR>(module.modBaseAddr);
+        }
+    }
+    CloseHandle(snapshot);
+    return base;
+}
+
+// The DLL's base in the other process. kernel32 sits at the same address in every process
+// of an architecture, so LoadLibraryA's address here is its address there. The thread's
+// exit code holds only 32 bits of the module handle: the base is read from the module list.
 DWORD_PTR load_probe(HANDLE process) {
     const RemoteString path(process, probe_dll);
     const auto load = reinterpret_cast<DWORD_PTR>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA"));
-    DWORD base = 0;
-    if (path.address() == nullptr || !run_remote_thread(process, load, path.address(), base) || base == 0) {
+    const std::string dll(probe_dll);
+    const std::string file_name = dll.substr(dll.find_last_of("\\/:") + 1);
+    DWORD loaded = 0;
+    const DWORD_PTR base = path.address() != nullptr && run_remote_thread(process, load, path.address(), loaded)
+                               ? module_base(GetProcessId(process), file_name)
+                               : 0;
+    if (base == 0) {
         ADD_FAILURE() << "cannot load " << probe_dll << " into the program";
-        return 0;
     }
     return base;
 }

@@ -1,5 +1,5 @@
-// tessel.dll as any caller sees it: loaded by path, its six exports looked up by their
-// decorated names.
+// tessel.dll as any caller sees it: loaded by path, its six exports looked up by the names
+// the target's DLL has (the build says which: decorated on x86, plain on x64).
 #pragma once
 
 #include <windows.h>
@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+
+#define TESSEL_EXPORT_NAME(function) TESSEL_NAME_PREFIX #function TESSEL_NAME_SUFFIX
 
 namespace win32_test {
 
@@ -36,12 +38,12 @@ inline TesselExports load_tessel(std::string path) {
     TesselExports tessel;
     tessel.module = LoadLibraryA(path.c_str());
     if (tessel.module != nullptr) {
-        tessel.find = resolve_export<Export>(tessel.module, "_uio_find@16");
-        tessel.getdevs = resolve_export<Export>(tessel.module, "_uio_getdevs@16");
-        tessel.seldev = resolve_export<Export>(tessel.module, "_uio_seldev@16");
-        tessel.free = resolve_export<Export>(tessel.module, "_uio_free@16");
-        tessel.out = resolve_export<Export>(tessel.module, "_uio_out@16");
-        tessel.inp = resolve_export<InputExport>(tessel.module, "_uio_inp@16");
+        tessel.find = resolve_export<Export>(tessel.module, TESSEL_EXPORT_NAME(uio_find));
+        tessel.getdevs = resolve_export<Export>(tessel.module, TESSEL_EXPORT_NAME(uio_getdevs));
+        tessel.seldev = resolve_export<Export>(tessel.module, TESSEL_EXPORT_NAME(uio_seldev));
+        tessel.free = resolve_export<Export>(tessel.module, TESSEL_EXPORT_NAME(uio_free));
+        tessel.out = resolve_export<Export>(tessel.module, TESSEL_EXPORT_NAME(uio_out));
+        tessel.inp = resolve_export<InputExport>(tessel.module, TESSEL_EXPORT_NAME(uio_inp));
     }
     return tessel;
 }
