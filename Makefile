@@ -81,10 +81,11 @@ bench: setup build/bench/build.ninja
 	build/bench/bench/replay_bench
 	bench/instructions build/bench/bench/transfer_calls
 
-# The downloads, in build/dist/: morvel-<version>-windows.zip and, apart from it,
-# morvel-<version>-virtual-board.zip. The same commit gives the same bytes.
+# The downloads, in build/dist/: morvel-<version>-windows.zip with a folder per Windows
+# architecture and, apart from it, morvel-<version>-virtual-board.zip. The same commit
+# gives the same bytes.
 dist: windows
-	scripts/make-dist build/dist build/win32
+	scripts/make-dist build/dist build/win32 build/win64
 
 # morvel.exe under Wine with the virtual board (a scripted session on Xvfb when there is
 # no display, pictures in build/run/); BOARD=real: the real tessel.dll and a board.
