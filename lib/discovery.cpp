@@ -97,10 +97,12 @@ std::int32_t find_devices() {
     close_devices();
     state.device_count = 0;
     if (!state.hid_bound) {
-        state.hid_bound = load_hid();
-        if (!state.hid_bound) {
+        // A failed binding's message box runs a modal loop, from which the caller's window
+        // can call in again and bind: that binding stands, for uio_free to release.
+        if (!load_hid()) {
             return -1;
         }
+        state.hid_bound = true;
     }
     if (enum_devices() == 0) {
         return -2;

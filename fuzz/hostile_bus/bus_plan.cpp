@@ -41,7 +41,8 @@ std::uint16_t consume_length(FuzzedDataProvider& data) {
 
 Binding consume_binding(FuzzedDataProvider& data) {
     return data.PickValueInArray({Binding::bound, Binding::library_missing, Binding::get_attributes_missing,
-                                  Binding::get_hid_guid_missing, Binding::other_entry_missing});
+                                  Binding::get_hid_guid_missing, Binding::other_entry_missing,
+                                  Binding::stack_unavailable});
 }
 
 sim::InterfaceSetup consume_interface(FuzzedDataProvider& data) {
@@ -86,16 +87,42 @@ std::vector<std::uint8_t> consume_reply(FuzzedDataProvider& data) {
     return reply;
 }
 
+Call consume_call(FuzzedDataProvider& data, bool with_faults, int interface_count);
+
 Fault consume_fault(FuzzedDataProvider& data, int interface_count) {
     Fault fault;
     fault.at_step = data.ConsumeIntegralInRange<std::uint16_t>(0, 1500);
     fault.kind = static_cast<FaultKind>(
-        data.ConsumeIntegralInRange<std::uint8_t>(0, static_cast<std::uint8_t>(FaultKind::set_binding)));
+        data.ConsumeIntegralInRange<std::uint8_t>(0, static_cast<std::uint8_t>(FaultKind::reenter)));
     fault.interface = interface_count == 0 ? 0 : data.ConsumeIntegralInRange(0, interface_count - 1);
-    if (fault.kind == FaultKind::set_binding) {
+    if (fault.kind == FaultKind::set_binding || fault.kind == FaultKind::reenter) {
         fault.binding = consume_binding(data);
     }
+    if (fault.kind == FaultKind::reenter) {
+        fault.call = std::make_shared<const Call>(consume_call(data, false, interface_count));
+    }
     return fault;
+}
+
+Call consume_call(FuzzedDataProvider& data, bool with_faults, int interface_count) {
+    Call call;
+    const auto head = data.ConsumeIntegral<std::uint8_t>();
+    call.which = static_cast<Export>((head & 7) % 6);
+    for (std::int32_t& argument : call.arguments) {
+        argument = consume_argument(data);
+    }
+    if (call.which == Export::inp) {
+        call.null_value_out = (head & 0x08) != 0;
+        call.caller_value = data.ConsumeIntegral<std::int32_t>();
+        if ((head & 0x10) == 0) {
+            call.reply = consume_reply(data);
+        }
+    }
+    const int faults = with_faults ? head >> 6 : 0;
+    for (int count = 0; count < faults; ++count) {
+        call.faults.push_back(consume_fault(data, interface_count));
+    }
+    return call;
 }
 
 }  // namespace
@@ -119,24 +146,7 @@ std::optional<Call> decode_call(FuzzedDataProvider& data, int interface_count) {
     if (data.remaining_bytes() == 0) {
         return std::nullopt;
     }
-    Call call;
-    const auto head = data.ConsumeIntegral<std::uint8_t>();
-    call.which = static_cast<Export>((head & 7) % 6);
-    for (std::int32_t& argument : call.arguments) {
-        argument = consume_argument(data);
-    }
-    if (call.which == Export::inp) {
-        call.null_value_out = (head & 0x08) != 0;
-        call.caller_value = data.ConsumeIntegral<std::int32_t>();
-        if ((head & 0x10) == 0) {
-            call.reply = consume_reply(data);
-        }
-    }
-    const int faults = head >> 6;
-    for (int count = 0; count < faults; ++count) {
-        call.faults.push_back(consume_fault(data, interface_count));
-    }
-    return call;
+    return consume_call(data, true, interface_count);
 }
 
 }  // namespace fuzz_bus

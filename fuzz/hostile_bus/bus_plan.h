@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,7 +27,13 @@ enum class FaultKind : std::uint8_t {
     refuse_caps,
     allow_caps,
     set_binding,
+    // A call made from inside the binding's message box, whose modal loop can run the
+    // caller's window procedure: struck at the first message box at or after its step,
+    // with the binding's outcome changed first (hid.dll put right while the box is up).
+    reenter,
 };
+
+struct Call;
 
 // Strikes just before the call's step number at_step (0 is before its first step); a fault
 // whose step never comes strikes after the call, between it and the next one.
@@ -34,7 +41,8 @@ struct Fault {
     std::uint16_t at_step = 0;
     FaultKind kind = FaultKind::unplug;
     int interface = 0;
-    tessel::platform::Binding binding = tessel::platform::Binding::bound;
+    tessel::platform::Binding binding = tessel::platform::Binding::bound;  // set_binding, reenter
+    std::shared_ptr<const Call> call;  // reenter: the call made, itself without faults
 };
 
 struct Call {

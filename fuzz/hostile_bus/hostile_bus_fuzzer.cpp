@@ -3,6 +3,7 @@
 // its model, and at the end a uio_free must leave nothing open and nothing bound.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <deque>
 #include <memory>
 #include <utility>
 
@@ -51,41 +52,9 @@ void strike(sim::SimulatedBus& bus, const Fault& fault) {
     case FaultKind::refuse_caps: bus.setup(id).caps_readable = false; break;
     case FaultKind::allow_caps: bus.setup(id).caps_readable = true; break;
     case FaultKind::set_binding: break;
+    case FaultKind::reenter: break;
     }
 }
-
-// The faults of one call, each struck just before its step; the rest after the call.
-class FaultSchedule {
-public:
-    explicit FaultSchedule(sim::SimulatedBus& bus) : bus_(bus) {}
-
-    void arm(const std::vector<Fault>& faults) {
-        pending_ = faults;
-        step_ = 0;
-    }
-    void before_step() {
-        for (auto fault = pending_.begin(); fault != pending_.end();) {
-            if (fault->at_step == step_) {
-                strike(bus_, *fault);
-                fault = pending_.erase(fault);
-            } else {
-                ++fault;
-            }
-        }
-        ++step_;
-    }
-    void strike_rest() {
-        for (const Fault& fault : pending_) {
-            strike(bus_, fault);
-        }
-        pending_.clear();
-    }
-
-private:
-    sim::SimulatedBus& bus_;
-    std::vector<Fault> pending_;
-    int step_ = 0;
-};
 
 // The caller's integer between two guard words: uio_inp must write the middle one or none.
 struct CallerInteger {
@@ -109,6 +78,67 @@ std::int32_t invoke(const Call& call, CallerInteger& caller) {
     return 0;
 }
 
+fuzz_bus::Made make(const Call& call) {
+    CallerInteger caller;
+    caller.value = call.caller_value;
+    const std::int32_t result = invoke(call, caller);
+    return {&call, result, caller.value, caller.guards_intact()};
+}
+
+// The faults of one call, each struck just before its step; the rest after the call. A
+// call from a message box is made at the first box at or after its step, one level deep,
+// and never after the call.
+class FaultSchedule {
+public:
+    explicit FaultSchedule(sim::SimulatedBus& bus) : bus_(bus) {}
+
+    void arm(const std::vector<Fault>& faults) {
+        pending_ = faults;
+        reentered_.clear();
+        step_ = 0;
+    }
+    void before_step(sim::Step::Kind kind) {
+        for (auto fault = pending_.begin(); fault != pending_.end();) {
+            if (fault->kind == FaultKind::reenter ? kind == sim::Step::Kind::message && fault->at_step <= step_ && !inside_
+                                                   : fault->at_step == step_) {
+                const Fault struck = *fault;
+                fault = pending_.erase(fault);
+                strike_now(struck);
+            } else {
+                ++fault;
+            }
+        }
+        ++step_;
+    }
+    void strike_rest() {
+        for (const Fault& fault : pending_) {
+            if (fault.kind != FaultKind::reenter) {
+                strike(bus_, fault);
+            }
+        }
+        pending_.clear();
+    }
+    std::deque<fuzz_bus::Made> reentered() { return std::move(reentered_); }
+
+private:
+    void strike_now(const Fault& fault) {
+        if (fault.kind != FaultKind::reenter) {
+            strike(bus_, fault);
+            return;
+        }
+        bus_.set_binding(fault.binding);
+        inside_ = true;
+        reentered_.push_back(make(*fault.call));
+        inside_ = false;
+    }
+
+    sim::SimulatedBus& bus_;
+    std::vector<Fault> pending_;
+    std::deque<fuzz_bus::Made> reentered_;
+    int step_ = 0;
+    bool inside_ = false;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -124,24 +154,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bus.plug(std::move(setup));
     }
     FaultSchedule schedule(bus);
-    bus.set_step_hook([&schedule](sim::Step::Kind) { schedule.before_step(); });
+    bus.set_step_hook([&schedule](sim::Step::Kind kind) { schedule.before_step(kind); });
 
     fuzz_bus::LibraryModel model(bus);
     while (const std::optional<Call> call = fuzz_bus::decode_call(input, bus.interface_count())) {
         bus.clear_steps();
         replies->hold(call->reply);
         schedule.arm(call->faults);
-        CallerInteger caller;
-        caller.value = call->caller_value;
-        const std::int32_t result = invoke(*call, caller);
-        model.check_call(*call, result, caller.value, caller.guards_intact());
+        const fuzz_bus::Made made = make(*call);
+        model.check_call(made, schedule.reentered());
         schedule.strike_rest();
     }
 
     bus.set_step_hook(nullptr);
     bus.clear_steps();
     const Call release{.which = Export::free};
-    model.check_call(release, uio_free(0, 0, 0, 0), 0, true);
+    model.check_call(make(release));
     model.check_released();
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
+#include <utility>
 
 #include "tessel.h"
 
@@ -94,10 +96,23 @@ void LibraryModel::violated(const std::string& what) const {
     std::abort();
 }
 
-void LibraryModel::check_call(const Call& call, std::int32_t result, std::int32_t value_after, bool guards_intact) {
+void LibraryModel::check_call(const Made& made, std::deque<Made> reentered) {
     ++call_number_;
-    call_ = &call;
+    call_ = made.call;
+    reentered_ = std::move(reentered);
     StepReader steps(*this, bus_.steps());
+    check_made(steps, made);
+    steps.expect_end();
+    if (!reentered_.empty()) {
+        violated("a call made from a message box that the library never showed");
+    }
+    check_state();
+}
+
+void LibraryModel::check_made(StepReader& steps, const Made& made) {
+    const Call& call = *made.call;
+    const auto [result, value_after, guards_intact] = std::tuple{made.result, made.value_after, made.guards_intact};
+    const Call* const outer = std::exchange(call_, &call);
     switch (call.which) {
     case Export::find:
         check_find(steps, result);
@@ -125,11 +140,10 @@ void LibraryModel::check_call(const Call& call, std::int32_t result, std::int32_
         check_inp(steps, call, result, value_after);
         break;
     }
-    steps.expect_end();
     if (!guards_intact) {
         violated("a write beside the caller's integer");
     }
-    check_state();
+    call_ = outer;
 }
 
 void LibraryModel::check_find(StepReader& steps, std::int32_t result) {
@@ -151,6 +165,13 @@ std::int32_t LibraryModel::expect_discovery(StepReader& steps) {
         }
         if (!bind.ok) {
             if (const char* text = binding_message(binding)) {
+                // A call made from the box's modal loop runs before the box is recorded; what
+                // it bound and found stays when this binding has failed.
+                if (!reentered_.empty()) {
+                    const Made reentered = reentered_.front();
+                    reentered_.pop_front();
+                    check_made(steps, reentered);
+                }
                 const Step& message = steps.expect(Step::Kind::message, "the binding's message box");
                 if (message.text != text || message.caption != binding_caption(binding)) {
                     violated("message box \"" + message.text + "\" / \"" + message.caption + "\"");

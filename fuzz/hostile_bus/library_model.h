@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,21 @@
 
 namespace fuzz_bus {
 
+// A call as it was made and what came of it. value_after: the caller's integer after
+// uio_inp; guards_intact: the words around that integer are as they were.
+struct Made {
+    const Call* call;
+    std::int32_t result;
+    std::int32_t value_after;
+    bool guards_intact;
+};
+
 class LibraryModel {
 public:
     explicit LibraryModel(const sim::SimulatedBus& bus) : bus_(bus) {}
 
-    // value_after: the caller's integer after uio_inp; guards: the words around it, intact.
-    void check_call(const Call& call, std::int32_t result, std::int32_t value_after, bool guards_intact);
+    // reentered: the call made from inside this call's message box, if one was.
+    void check_call(const Made& made, std::deque<Made> reentered = {});
     // At the end of an input, after a last uio_free: nothing open, nothing bound.
     void check_released() const;
 
@@ -29,6 +39,7 @@ private:
     };
     class StepReader;
 
+    void check_made(StepReader& steps, const Made& made);
     void check_find(StepReader& steps, std::int32_t result);
     std::int32_t expect_discovery(StepReader& steps);
     void expect_walk(StepReader& steps);
@@ -48,6 +59,7 @@ private:
     bool bound_ = false;
     int call_number_ = 0;
     const Call* call_ = nullptr;
+    std::deque<Made> reentered_;
 };
 
 }  // namespace fuzz_bus

@@ -221,6 +221,28 @@ TEST_P(BindingFailureTest, ReportsAndBindsAgainAtTheNextFind) {
     EXPECT_TRUE(bus().hid_bound());
 }
 
+// The box's modal loop can run the caller's window, which may transfer again; when hid.dll
+// can be bound by then, that binding is the library's: not made twice, released by uio_free.
+TEST_F(DiscoveryTest, BindingMadeFromTheMessageBoxIsKept) {
+    bus().plug(board_a);
+    bus().set_binding(Binding::library_missing);
+    bus().set_step_hook([](Step::Kind kind) {
+        if (kind == Step::Kind::message && !bus().hid_bound()) {
+            bus().set_binding(Binding::bound);
+            EXPECT_EQ(uio_out(1, 0, 0, 0), 0);
+        }
+    });
+    EXPECT_EQ(uio_find(0, 0, 0, 0), -1);
+    bus().set_step_hook(nullptr);
+    EXPECT_EQ(uio_getdevs(0, 0, 0, 0), -1);
+
+    EXPECT_EQ(uio_find(0, 0, 0, 0), 0);
+    EXPECT_EQ(bus().lifetime().binds_while_bound, 0);
+    EXPECT_EQ(uio_free(0, 0, 0, 0), 0);
+    EXPECT_FALSE(bus().hid_bound());
+    EXPECT_EQ(bus().open_handle_count(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, BindingFailureTest,
     ::testing::Values(BindingCase{Binding::library_missing, "Error at Load 'hid.dll'", "ERRR"},
