@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "checked_outlet.h"
+#include "device_table.h"
 #include "morvel_version.h"
 #include "panel_driver.h"
 #include "panel_text.h"
@@ -12,8 +13,6 @@
 
 namespace lcd_tool {
 namespace {
-
-constexpr std::int32_t board_rows = 64;  // the library's table holds at most this many
 
 constexpr char help_text[] =
     "Usage: morvel-lcd [--board N] COMMAND [LINE1 [LINE2]]\n"
@@ -62,7 +61,7 @@ std::optional<std::int32_t> board_number(std::string_view text) {
         }
         number = number * 10 + (digit - '0');
     }
-    return number < board_rows ? std::optional(number) : std::nullopt;
+    return number < tessel::max_devices ? std::optional(number) : std::nullopt;
 }
 
 // Options anywhere before "--"; everything else, and everything after it, is an operand.
@@ -90,7 +89,8 @@ std::string parse(const std::vector<std::string>& args, Request& request) {
             }
             const std::optional<std::int32_t> number = board_number(value);
             if (!number) {
-                return "the board number is 0 to 63, not \"" + std::string(value) + "\"";
+                return "the board number is 0 to " + std::to_string(tessel::max_devices - 1) + ", not \"" +
+                       std::string(value) + "\"";
             }
             request.board = *number;
         } else if (arg.size() > 1 && arg[0] == '-') {
