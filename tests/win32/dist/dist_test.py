@@ -4,12 +4,13 @@
   dist_test.py zips BUILD WORK VERSION FOLDER MAIN_FILES...
       two runs, the second over copies of the files with other times and paths, give the
       same bytes; each zip holds what it should and nothing else; SHA256SUMS is right; the
-      main zip's tessel.dll is the real one.
+      main zip's tessel.dll is the real one; no file names the folder it was built in.
   dist_test.py unpacked BUILD WORK VERSION FOLDER WINE_RUN SESSION_PROGRAM FILTER
       the main zip unpacked into an empty folder, the virtual board's tessel.dll put in place
       of the real one, and a session of morvel.exe run from there."""
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -64,6 +65,13 @@ def check_archive(path: Path, wanted: set) -> dict:
     return contents
 
 
+def names_build_folder(data: bytes, build: Path) -> bool:
+    """The folder as a path, or as tools mangle it into a symbol (every / and . an _)."""
+    path = str(build.resolve())
+    mangled = re.sub(r"[^A-Za-z0-9]", "_", path)
+    return path.encode() in data or mangled.encode() in data
+
+
 def zips(build: Path, work: Path, version: str, folder: str, main_files: list) -> None:
     make_zips(work / "first", build)
     copy_elsewhere(build, work / "copies")
@@ -81,6 +89,9 @@ def zips(build: Path, work: Path, version: str, folder: str, main_files: list) -
         fail("the main zip's tessel.dll is not the real one")
     if virtual[f"{folder}/tessel.dll"] != files[("virtual", "tessel.dll")]:
         fail("the virtual-board zip's tessel.dll is not the virtual board")
+    for name, data in {**main, **virtual}.items():
+        if names_build_folder(data, build):
+            fail(f"{name} names the folder it was built in, so another checkout gives other bytes")
 
 
 def unpacked(build: Path, work: Path, version: str, folder: str, wine_run: str, program: str, tests: str) -> None:
