@@ -97,18 +97,26 @@ public:
         reentered_.clear();
         step_ = 0;
     }
+    // The faults due are taken out first: a call made from a message box comes back here
+    // for its own steps.
     void before_step(sim::Step::Kind kind) {
+        std::vector<Fault> due;
+        bool reentering = inside_;  // one call from a box, one level deep
         for (auto fault = pending_.begin(); fault != pending_.end();) {
-            if (fault->kind == FaultKind::reenter ? kind == sim::Step::Kind::message && fault->at_step <= step_ && !inside_
-                                                   : fault->at_step == step_) {
-                const Fault struck = *fault;
+            const bool reenter = fault->kind == FaultKind::reenter;
+            if (reenter ? kind == sim::Step::Kind::message && fault->at_step <= step_ && !reentering
+                        : fault->at_step == step_) {
+                reentering = reentering || reenter;
+                due.push_back(*fault);
                 fault = pending_.erase(fault);
-                strike_now(struck);
             } else {
                 ++fault;
             }
         }
         ++step_;
+        for (const Fault& fault : due) {
+            strike_now(fault);
+        }
     }
     void strike_rest() {
         for (const Fault& fault : pending_) {
