@@ -3,6 +3,7 @@
 // queue: it stays responsive, what reaches the panel is exact, and it exits with 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
