@@ -1,9 +1,12 @@
 #include "lcd_tool.h"
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
+#include "bounded_text.h"
 #include "checked_outlet.h"
 #include "device_table.h"
 #include "morvel_version.h"
@@ -43,12 +46,41 @@ constexpr char help_text[] =
     "Exit status: 0 shown, 1 no board found, 2 bad usage or text, 3 a write to the board\n"
     "failed (the board unplugged, for example).\n";
 
+// The command and the lines after it. No command takes more than two lines, so operands
+// past those are only counted.
 struct Request {
-    std::vector<std::string> operands;  // the command, then its lines
+    std::array<Argument, 3> operands{};
+    std::size_t operand_count = 0;
     std::int32_t board = 0;
     bool help = false;
     bool version = false;
+
+    void add_operand(Argument operand) {
+        if (operand_count < operands.size()) {
+            operands[operand_count] = operand;
+        }
+        ++operand_count;
+    }
 };
+
+std::string_view text_of(Argument arg) {
+    return {arg.data(), arg.size()};
+}
+
+// One line on the error stream: "morvel-lcd: " and the parts.
+void tell(Output& output, std::initializer_list<std::string_view> parts) {
+    output.err("morvel-lcd: ");
+    for (const std::string_view part : parts) {
+        output.err(part);
+    }
+    output.err("\n");
+}
+
+int usage_error(Output& output, std::initializer_list<std::string_view> problem) {
+    tell(output, problem);
+    output.err("Try 'morvel-lcd --help'.\n");
+    return bad_usage;
+}
 
 std::optional<std::int32_t> board_number(std::string_view text) {
     if (text.empty() || text.size() > 2) {
@@ -65,13 +97,14 @@ std::optional<std::int32_t> board_number(std::string_view text) {
 }
 
 // Options anywhere before "--"; everything else, and everything after it, is an operand.
-// Returns the problem, or an empty string.
-std::string parse(const std::vector<std::string>& args, Request& request) {
+// False once the problem is told.
+bool parse(std::span<const Argument> args, Request& request, Output& output) {
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
+        const std::string_view arg = text_of(args[i]);
         if (arg == "--") {
-            request.operands.insert(request.operands.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                    args.end());
+            for (const Argument operand : args.subspan(i + 1)) {
+                request.add_operand(operand);
+            }
             break;
         }
         if (arg == "-h" || arg == "--help") {
@@ -79,66 +112,68 @@ std::string parse(const std::vector<std::string>& args, Request& request) {
         } else if (arg == "-V" || arg == "--version") {
             request.version = true;
         } else if (arg == "-b" || arg == "--board" || arg.starts_with("--board=")) {
-            std::string_view value;
+            std::string_view value = arg;
             if (arg.starts_with("--board=")) {
-                value = arg.substr(8);
+                value.remove_prefix(8);
             } else if (i + 1 < args.size()) {
-                value = args[++i];
+                value = text_of(args[++i]);
             } else {
-                return std::string(arg) + " needs a board number";
+                usage_error(output, {arg, " needs a board number"});
+                return false;
             }
             const std::optional<std::int32_t> number = board_number(value);
             if (!number) {
-                return "the board number is 0 to " + std::to_string(tessel::max_devices - 1) + ", not \"" +
-                       std::string(value) + "\"";
+                usage_error(output,
+                            {"the board number is 0 to ", decimal(tessel::max_devices - 1), ", not \"", value, "\""});
+                return false;
             }
             request.board = *number;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            return "unknown option " + std::string(arg) + " (put -- before a line that begins with -)";
+            usage_error(output, {"unknown option ", arg, " (put -- before a line that begins with -)"});
+            return false;
         } else {
-            request.operands.emplace_back(arg);
+            request.add_operand(args[i]);
         }
     }
-    return "";
+    return true;
 }
 
 class FixedLines final : public panel_script::LineSource {
 public:
-    explicit FixedLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    explicit FixedLines(std::span<const PanelText> lines) : lines_(lines) {}
     PanelText line_text(std::int16_t line) override {
-        return static_cast<std::size_t>(line) < lines_.size() ? PanelText(lines_[static_cast<std::size_t>(line)])
-                                                              : PanelText();
+        return static_cast<std::size_t>(line) < lines_.size() ? lines_[static_cast<std::size_t>(line)] : PanelText();
     }
 
 private:
-    std::vector<std::string> lines_;
+    std::span<const PanelText> lines_;
 };
 
-void run_show(const std::vector<std::string>& lines, const System&) {
+void run_show(std::span<const PanelText> lines, const System&) {
     FixedLines fixed(lines);
     panel_script::show_lines(fixed);
 }
 
-void run_clock(const std::vector<std::string>&, const System& system) {
+void run_clock(std::span<const PanelText>, const System& system) {
     panel_script::show_lines(system.clock);
 }
 
-void run_init(const std::vector<std::string>&, const System&) {
+void run_init(std::span<const PanelText>, const System&) {
     panel_script::start();
 }
 
-void run_greet(const std::vector<std::string>&, const System&) {
+void run_greet(std::span<const PanelText>, const System&) {
     panel_script::greet();
 }
 
-void run_bye(const std::vector<std::string>&, const System&) {
+void run_bye(std::span<const PanelText>, const System&) {
     panel_script::shut_down();
 }
 
 struct Command {
     std::string_view name;
     std::size_t most_lines;  // show takes one or two; the others none
-    void (*run)(const std::vector<std::string>& lines, const System& system);
+    void (*run)(std::span<const PanelText> lines, const System& system);
 };
 
 constexpr Command commands[] = {
@@ -154,42 +189,39 @@ const Command* find_command(std::string_view name) {
     return nullptr;
 }
 
-int usage_error(Output& output, const std::string& problem) {
-    output.err += "morvel-lcd: " + problem + "\nTry 'morvel-lcd --help'.\n";
-    return bad_usage;
-}
-
-// Every line in panel codes, or the first line's problem.
-std::string convert_lines(const std::vector<std::string>& typed, std::vector<std::string>& codes) {
+// Every line turned into panel codes where it lies, or false once the first line's problem
+// is told.
+bool convert_lines(std::span<const Argument> typed, std::span<PanelText> codes, Output& output) {
     for (std::size_t i = 0; i < typed.size(); ++i) {
         const panel_text::Conversion conversion = panel_text::to_panel_codes(typed[i]);
         if (!conversion.ok()) {
-            return "line " + std::to_string(i + 1) + ": " + panel_text::describe_problem(conversion) +
-                   "; nothing was sent";
+            usage_error(output, {"line ", decimal(i + 1), ": ", panel_text::describe_problem(conversion),
+                                 "; nothing was sent"});
+            return false;
         }
-        codes.push_back(conversion.codes);
+        codes[i] = conversion.codes;
     }
-    return "";
+    return true;
 }
 
 // The library's discovery, then the row asked for. Returns the exit code, shown if usable.
 int select_board(std::int32_t board, const System& system, Output& output) {
     if (uio_find(0, 0, 0, 0) == -1) {
-        output.err += "morvel-lcd: the system's HID library cannot be used\n";
+        tell(output, {"the system's HID library cannot be used"});
         return no_board;
     }
     const std::int32_t count = -uio_getdevs(0, 0, 0, 0);
     if (count == 0) {
-        output.err += "morvel-lcd: no USB-IO board found\n";
-        const std::string why = system.why_no_board ? system.why_no_board() : "";
+        tell(output, {"no USB-IO board found"});
+        const std::string_view why = system.why_no_board ? system.why_no_board() : "";
         if (!why.empty()) {
-            output.err += "morvel-lcd: " + why + "\n";
+            tell(output, {why});
         }
         return no_board;
     }
     if (board >= count) {
-        output.err += "morvel-lcd: no board " + std::to_string(board) + ": " + std::to_string(count) +
-                      (count == 1 ? " board" : " boards") + " found, numbered from 0\n";
+        tell(output, {"no board ", decimal(board), ": ", decimal(count), count == 1 ? " board" : " boards",
+                      " found, numbered from 0"});
         return no_board;
     }
     uio_seldev(board, 0, 0, 0);
@@ -198,36 +230,35 @@ int select_board(std::int32_t board, const System& system, Output& output) {
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, const System& system, Output& output) {
+int run(std::span<const Argument> args, const System& system, Output& output) {
     Request request;
-    const std::string problem = parse(args, request);
-    if (!problem.empty()) {
-        return usage_error(output, problem);
+    if (!parse(args, request, output)) {
+        return bad_usage;
     }
     if (request.help) {
-        output.out += help_text;
+        output.out(help_text);
         return shown;
     }
     if (request.version) {
-        output.out += "morvel-lcd " MORVEL_VERSION_TEXT "\n";
+        output.out("morvel-lcd " MORVEL_VERSION_TEXT "\n");
         return shown;
     }
-    if (request.operands.empty()) {
-        return usage_error(output, "no command given");
+    if (request.operand_count == 0) {
+        return usage_error(output, {"no command given"});
     }
-    const Command* command = find_command(request.operands.front());
+    const std::string_view name = text_of(request.operands.front());
+    const Command* command = find_command(name);
     if (command == nullptr) {
-        return usage_error(output, "unknown command \"" + request.operands.front() + "\"");
+        return usage_error(output, {"unknown command \"", name, "\""});
     }
-    const std::vector<std::string> typed(request.operands.begin() + 1, request.operands.end());
-    if (typed.size() > command->most_lines || (command->most_lines > 0 && typed.empty())) {
-        return usage_error(output, std::string(command->name) +
-                                       (command->most_lines > 0 ? " takes one or two lines" : " takes no lines"));
+    const std::size_t typed_count = request.operand_count - 1;
+    if (typed_count > command->most_lines || (command->most_lines > 0 && typed_count == 0)) {
+        return usage_error(output, {command->name, command->most_lines > 0 ? " takes one or two lines" : " takes no lines"});
     }
-    std::vector<std::string> lines;
-    const std::string text_problem = convert_lines(typed, lines);
-    if (!text_problem.empty()) {
-        return usage_error(output, text_problem);
+    std::array<PanelText, 2> codes;
+    const std::span<const Argument> typed = std::span(request.operands).subspan(1, typed_count);
+    if (!convert_lines(typed, codes, output)) {
+        return bad_usage;
     }
 
     // A fresh process: no control image sent yet, as at the program's start.
@@ -237,9 +268,9 @@ int run(const std::vector<std::string>& args, const System& system, Output& outp
         return selected;
     }
     forget_panel_write_failure();
-    command->run(lines, system);
+    command->run(std::span(codes).first(typed_count), system);
     if (panel_write_failed()) {
-        output.err += "morvel-lcd: a write to the board failed; was it unplugged?\n";
+        tell(output, {"a write to the board failed; was it unplugged?"});
         return write_failed;
     }
     return shown;

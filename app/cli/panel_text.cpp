@@ -1,7 +1,8 @@
 #include "panel_text.h"
 
-#include <cstdio>
+#include <array>
 #include <optional>
+#include <string_view>
 
 namespace panel_text {
 namespace {
@@ -104,24 +105,24 @@ Decoded decode(std::string_view text) {
     return {character, length};
 }
 
-std::string utf8_of(char32_t character) {
-    std::string text;
+// A character as UTF-8, into room for four bytes.
+std::string_view utf8_of(char32_t character, std::array<char, 4>& room) {
     if (character < 0x80) {
-        text += static_cast<char>(character);
-    } else if (character < 0x800) {
-        text += static_cast<char>(0xC0 | (character >> 6));
-        text += static_cast<char>(0x80 | (character & 0x3F));
-    } else if (character < 0x10000) {
-        text += static_cast<char>(0xE0 | (character >> 12));
-        text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (character & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (character >> 18));
-        text += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (character & 0x3F));
+        room = {static_cast<char>(character)};
+        return {room.data(), 1};
     }
-    return text;
+    if (character < 0x800) {
+        room = {static_cast<char>(0xC0 | (character >> 6)), static_cast<char>(0x80 | (character & 0x3F))};
+        return {room.data(), 2};
+    }
+    if (character < 0x10000) {
+        room = {static_cast<char>(0xE0 | (character >> 12)), static_cast<char>(0x80 | ((character >> 6) & 0x3F)),
+                static_cast<char>(0x80 | (character & 0x3F))};
+        return {room.data(), 3};
+    }
+    room = {static_cast<char>(0xF0 | (character >> 18)), static_cast<char>(0x80 | ((character >> 12) & 0x3F)),
+            static_cast<char>(0x80 | ((character >> 6) & 0x3F)), static_cast<char>(0x80 | (character & 0x3F))};
+    return {room.data(), 4};
 }
 
 // Control characters would act on the terminal rather than show: name them by number only.
@@ -131,41 +132,43 @@ bool printable(char32_t character) {
 
 }  // namespace
 
-Conversion to_panel_codes(std::string_view utf8) {
-    Conversion result;
+Conversion to_panel_codes(std::span<char> utf8) {
+    std::string_view rest(utf8.data(), utf8.size());
     std::size_t position = 0;
-    while (!utf8.empty()) {
-        ++position;
-        const Decoded decoded = decode(utf8);
+    while (!rest.empty()) {
+        const Decoded decoded = decode(rest);
         if (decoded.length == 0) {
-            return {.problem = Problem::not_utf8, .position = position, .byte = static_cast<std::uint8_t>(utf8[0])};
+            return {.problem = Problem::not_utf8, .position = position + 1, .byte = static_cast<std::uint8_t>(rest[0])};
         }
         const std::optional<std::uint8_t> code = panel_code(decoded.character);
         if (!code) {
-            return {.problem = Problem::not_on_panel, .position = position, .character = decoded.character};
+            return {.problem = Problem::not_on_panel, .position = position + 1, .character = decoded.character};
         }
-        result.codes += static_cast<char>(*code);
-        utf8.remove_prefix(decoded.length);
+        // At or before the character's first byte, which is already read.
+        utf8[position++] = static_cast<char>(*code);
+        rest.remove_prefix(decoded.length);
     }
-    return result;
+    return {.codes = {utf8.data(), position}};
 }
 
-std::string describe_problem(const Conversion& conversion) {
-    const std::string where = " at character " + std::to_string(conversion.position);
-    char number[16];
-    std::string description;
+Description describe_problem(const Conversion& conversion) {
+    Description description;
     switch (conversion.problem) {
-    case Problem::not_on_panel:
-        std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(conversion.character));
+    case Problem::not_on_panel: {
+        const BoundedText<10> number = BoundedText<10>().append("U+", hex(conversion.character, 4));
         if (printable(conversion.character)) {
-            description.append("\"").append(utf8_of(conversion.character)).append("\" (").append(number).append(")");
+            std::array<char, 4> room;
+            description.append("\"", utf8_of(conversion.character, room), "\" (", number, ")");
         } else {
             description.append(number);
         }
-        return description.append(where).append(" is not on the panel");
+        description.append(" at character ", decimal(conversion.position), " is not on the panel");
+        break;
+    }
     case Problem::not_utf8:
-        std::snprintf(number, sizeof number, "byte 0x%02X", conversion.byte);
-        return description.append(number).append(where).append(" is not UTF-8");
+        description.append("byte 0x", hex(conversion.byte, 2), " at character ", decimal(conversion.position),
+                           " is not UTF-8");
+        break;
     case Problem::none:
         break;
     }

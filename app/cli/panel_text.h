@@ -5,15 +5,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <span>
 #include <string_view>
+
+#include "bounded_text.h"
 
 namespace panel_text {
 
 enum class Problem { none, not_on_panel, not_utf8 };
 
 struct Conversion {
-    std::string codes;  // one panel code a character; empty when there is a problem
+    std::string_view codes;  // one panel code a character, at the text's start; empty when there is a problem
     Problem problem = Problem::none;
     std::size_t position = 0;  // the character where it fails, counted from 1
     char32_t character = 0;    // not_on_panel: the character the panel lacks
@@ -22,10 +24,16 @@ struct Conversion {
     bool ok() const { return problem == Problem::none; }
 };
 
-// Stops at the first problem. Any byte string is valid input.
-Conversion to_panel_codes(std::string_view utf8);
+// Converts the text in place: the codes overwrite it from its start, as no character takes
+// less than a byte. Stops at the first problem, the text then partly overwritten. Any byte
+// string is valid input.
+Conversion to_panel_codes(std::span<char> utf8);
+
+// The longest description: a quoted four-byte character, its number, and a position of
+// twenty digits.
+using Description = BoundedText<80>;
 
 // The problem for a person: "é" (U+00E9) at character 3 is not on the panel.
-std::string describe_problem(const Conversion& conversion);
+Description describe_problem(const Conversion& conversion);
 
 }  // namespace panel_text

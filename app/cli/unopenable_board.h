@@ -2,7 +2,8 @@
 // but that this user may not open.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 // A sentence naming the board's node and the udev rule, or "" when there is no such board.
-std::string unopenable_board_hint();
+// Valid until the next call.
+std::string_view unopenable_board_hint();

@@ -2,6 +2,8 @@
 
 #include <hidapi.h>
 
+#include <string>
+
 #include "device_table.h"
 
 namespace {
@@ -36,11 +38,13 @@ std::string unopenable_board_path() {
 
 }  // namespace
 
-std::string unopenable_board_hint() {
+std::string_view unopenable_board_hint() {
+    static std::string hint;
     const std::string path = unopenable_board_path();
     if (path.empty()) {
         return "";
     }
-    return "a USB-IO board is attached at " + path +
+    hint = "a USB-IO board is attached at " + path +
            " but cannot be opened: install the udev rule 60-morvel-usbio.rules and plug the board in again";
+    return hint;
 }

@@ -115,16 +115,22 @@ void check_refused(std::string_view input, const panel_text::Conversion& convers
         if (at || conversion.byte != static_cast<std::uint8_t>(rest[0])) {
             violated("a byte called not UTF-8 that is, or is not the byte there");
         }
-    } else if (!at || at->value != conversion.character ||
-               panel_text::to_panel_codes(encode(at->value)).ok()) {
-        violated("a character called not on the panel that is not the one there, or is on it");
+    } else {
+        std::string named = at ? encode(at->value) : "";
+        if (!at || at->value != conversion.character || panel_text::to_panel_codes(named).ok()) {
+            violated("a character called not on the panel that is not the one there, or is on it");
+        }
     }
-    if (!panel_text::to_panel_codes(input.substr(0, input.size() - rest.size())).ok()) {
+    std::string before(input.substr(0, input.size() - rest.size()));
+    if (!panel_text::to_panel_codes(before).ok()) {
         violated("the text before a refusal does not convert");
     }
-    const std::string message = panel_text::describe_problem(conversion);
-    if (message.empty()) {
-        violated("no message for a refusal");
+    const panel_text::Description description = panel_text::describe_problem(conversion);
+    const std::string_view message = description.view();
+    const std::string_view ending =
+        conversion.problem == panel_text::Problem::not_utf8 ? " is not UTF-8" : " is not on the panel";
+    if (!message.ends_with(ending)) {
+        violated("a message for a refusal cut short, or none");
     }
     for (std::string_view rest_of_message = message; !rest_of_message.empty();) {
         const auto character = first_character(rest_of_message);
@@ -139,7 +145,8 @@ void check_refused(std::string_view input, const panel_text::Conversion& convers
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const panel_text::Conversion conversion = panel_text::to_panel_codes(input);
+    std::string text(input);  // converted in place; input stays as given
+    const panel_text::Conversion conversion = panel_text::to_panel_codes(text);
     if (conversion.ok()) {
         check_converted(input, conversion);
     } else {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device_table.h"
@@ -23,9 +24,17 @@ public:
     PanelText line_text(std::int16_t line) override { return line == 0 ? "2026/05/07 " : "09:05:03"; }
 };
 
-std::string hint_for_test() {
+std::string_view hint_for_test() {
     return "a USB-IO board is attached at /dev/hidraw7 but cannot be opened";
 }
+
+class CollectedOutput final : public lcd_tool::Output {
+public:
+    void out(std::string_view text) override { out_text.append(text); }
+    void err(std::string_view text) override { err_text.append(text); }
+    std::string out_text;
+    std::string err_text;
+};
 
 struct ToolRun {
     int code;
@@ -62,13 +71,15 @@ protected:
     }
     int plug_board() { return plug_board(board_); }
 
-    ToolRun run(std::vector<std::string> args, std::string (*why_no_board)() = nullptr) {
+    // args: copies the tool may write, as it writes its own.
+    ToolRun run(std::vector<std::string> args, std::string_view (*why_no_board)() = nullptr) {
         tessel::reset_state();  // a new process
         FixedClock clock;
         const lcd_tool::System system{clock, why_no_board};
-        lcd_tool::Output output;
-        const int code = lcd_tool::run(args, system, output);
-        return {code, output.out, output.err};
+        CollectedOutput output;
+        const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
+        const int code = lcd_tool::run(arguments, system, output);
+        return {code, output.out_text, output.err_text};
     }
 
     // Command and value of each report the board took.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -25,9 +26,13 @@ class Conversion : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(Conversion, GivesPanelCodesOrTheFirstProblem) {
     const ConversionCase& c = GetParam();
-    const panel_text::Conversion result = panel_text::to_panel_codes(c.typed);
+    std::string text = c.typed;
+    const panel_text::Conversion result = panel_text::to_panel_codes(text);
     EXPECT_EQ(result.problem, c.problem);
     EXPECT_EQ(result.codes, c.codes);
+    if (result.ok()) {
+        EXPECT_EQ(result.codes.data(), text.data()) << "the codes are not in the text's own storage";
+    }
     EXPECT_EQ(result.position, c.position);
     EXPECT_EQ(result.character, c.character);
     EXPECT_EQ(result.byte, c.byte);
@@ -72,7 +77,8 @@ TEST(PanelText, EveryCodeTheRomShowsConvertsBackToItsReading) {
         if (reading == " " && code != 0x20) {
             continue;  // no glyph there
         }
-        const panel_text::Conversion result = panel_text::to_panel_codes(reading);
+        std::string text = reading;
+        const panel_text::Conversion result = panel_text::to_panel_codes(text);
         if (!result.ok()) {
             continue;  // readings of several characters, like x with a bar
         }
@@ -90,7 +96,8 @@ TEST(PanelText, LookalikesShowTheGlyphAPersonMeant) {
     const std::pair<const char*, const char*> lookalikes[] = {
         {"\\", "¥"}, {"~", "→"}, {"°", "ﾟ"}, {"\u00B5", "\u03BC"}, {"\u2126", "\u03A9"}};
     for (const auto& [typed, shown] : lookalikes) {
-        const panel_text::Conversion result = panel_text::to_panel_codes(typed);
+        std::string text = typed;
+        const panel_text::Conversion result = panel_text::to_panel_codes(text);
         ASSERT_TRUE(result.ok()) << typed;
         ASSERT_EQ(result.codes.size(), 1u);
         EXPECT_EQ(sim::code_to_utf8(static_cast<std::uint8_t>(result.codes[0])), shown) << typed;
@@ -105,8 +112,14 @@ TEST(PanelText, ProblemsAreDescribedWithTheCharacterAndWhere) {
         {"caf\xE9", "byte 0xE9 at character 4 is not UTF-8"},
     };
     for (const auto& [typed, description] : cases) {
-        EXPECT_EQ(panel_text::describe_problem(panel_text::to_panel_codes(typed)), description);
+        std::string text = typed;
+        EXPECT_EQ(panel_text::describe_problem(panel_text::to_panel_codes(text)).view(), description);
     }
+    // The longest there can be, whole: a four-byte character at the last position there is.
+    const std::size_t last = std::numeric_limits<std::size_t>::max();
+    const panel_text::Conversion longest{.problem = Problem::not_on_panel, .position = last, .character = U'\U0010FFFF'};
+    EXPECT_EQ(panel_text::describe_problem(longest).view(),
+              "\"\U0010FFFF\" (U+10FFFF) at character " + std::to_string(last) + " is not on the panel");
 }
 
 }  // namespace
