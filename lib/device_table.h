@@ -24,6 +24,19 @@ inline constexpr std::array<SupportedId, 4> supported_ids{{
     {0x0000, 0x0000},
 }};
 
+// Admission needs both ids of one row; the end row never matches.
+constexpr bool is_supported(std::uint16_t vendor_id, std::uint16_t product_id) {
+    for (const SupportedId& row : supported_ids) {
+        if (row.vendor_id == 0) {
+            return false;
+        }
+        if (row.vendor_id == vendor_id && row.product_id == product_id) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Wait between a read request and the read of its reply, in milliseconds.
 inline constexpr std::uint32_t input_settle_ms = 50;
 

@@ -29,19 +29,6 @@ bool load_hid() {
     return false;
 }
 
-// Admission needs both ids of one row; the end row never matches.
-bool is_supported(const platform::DeviceIds& ids) {
-    for (const SupportedId& row : supported_ids) {
-        if (row.vendor_id == 0) {
-            return false;
-        }
-        if (row.vendor_id == ids.vendor_id && row.product_id == ids.product_id) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Opens the member at index and takes it into the next row if it is a supported board.
 Member admit_member(platform::InterfaceList list, std::uint32_t index) {
     platform::DeviceHandle handle = nullptr;
@@ -50,7 +37,7 @@ Member admit_member(platform::InterfaceList list, std::uint32_t index) {
         return member;
     }
     platform::DeviceIds ids;
-    if (!platform::read_ids(handle, ids) || !is_supported(ids)) {
+    if (!platform::read_ids(handle, ids) || !is_supported(ids.vendor_id, ids.product_id)) {
         platform::close_device(handle);
         return member;
     }

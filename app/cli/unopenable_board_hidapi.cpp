@@ -8,22 +8,13 @@
 
 namespace {
 
-bool supported(const hid_device_info& device) {
-    for (const tessel::SupportedId& id : tessel::supported_ids) {
-        if (id.vendor_id != 0 && id.vendor_id == device.vendor_id && id.product_id == device.product_id) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The first supported board that hidapi lists but cannot open, by its node. The whole
 // listing, filtered here, as the library walks it.
 std::string unopenable_board_path() {
     std::string found;
     hid_device_info* const listed = hid_enumerate(0, 0);
     for (const hid_device_info* device = listed; device != nullptr && found.empty(); device = device->next) {
-        if (!supported(*device)) {
+        if (!tessel::is_supported(device->vendor_id, device->product_id)) {
             continue;
         }
         if (hid_device* const handle = hid_open_path(device->path)) {
