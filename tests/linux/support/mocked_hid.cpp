@@ -216,9 +216,4 @@ std::vector<Bytes> MockedHid::written(int id) const {
     return state_->nodes.at(static_cast<std::size_t>(id))->written;
 }
 
-void MockedHid::deliver(int id, const Bytes& report) {
-    const std::lock_guard lock(state_->mutex);
-    deliver_on(*state_, *state_->nodes.at(static_cast<std::size_t>(id)), report);
-}
-
 }  // namespace mocked

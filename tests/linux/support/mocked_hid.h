@@ -54,8 +54,6 @@ public:
 
     // Every report written to the device's node, in order, as it arrived.
     std::vector<Bytes> written(int id) const;
-    // Delivers one input report (id byte first) on the device's node, as hidraw would.
-    void deliver(int id, const Bytes& report);
 
     struct State;
 
