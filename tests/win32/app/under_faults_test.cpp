@@ -36,8 +36,8 @@ bool click(HWND window, int button) {
 }
 
 // A run whose virtual board follows an unplug plan (see the README's virtual board).
-std::unique_ptr<MorvelRun> run_unplugging(const char* plan) {
-    SetEnvironmentVariableA("TESSEL_VIRTUAL_UNPLUG", plan);
+std::unique_ptr<MorvelRun> run_unplugging(const std::string& plan) {
+    SetEnvironmentVariableA("TESSEL_VIRTUAL_UNPLUG", plan.c_str());
     auto run = std::make_unique<MorvelRun>();
     SetEnvironmentVariableA("TESSEL_VIRTUAL_UNPLUG", nullptr);
     return run;
@@ -45,23 +45,27 @@ std::unique_ptr<MorvelRun> run_unplugging(const char* plan) {
 
 struct UnplugCase {
     const char* name;
-    const char* plan;
-    std::size_t delivered;  // reports the board takes before it is gone
+    std::size_t delivered;           // reports the board takes before it is gone
+    const char* back_after = nullptr;  // reports tried while it is gone, before it is back
 };
+
+std::string unplug_plan(const UnplugCase& c) {
+    return std::to_string(c.delivered) + (c.back_after != nullptr ? std::string(",") + c.back_after : "");
+}
 
 // Gone after the greeting and a part of "LCD表示": the rest of it, every later action and
 // the farewell go nowhere, even once the board is back, and the program carries on.
 TEST(MorvelUnderFaults, BoardGoneInTheMiddleOfShowFields) {
     const UnplugCase cases[] = {
-        {"gone after 5 of its reports", "52", greeted + 5},
-        {"gone after 20, back 3 reports later", "67,3", greeted + 20},
-        {"gone after the greeting", "47", greeted},
+        {"gone after 5 of its reports", greeted + 5},
+        {"gone after 20, back 3 reports later", greeted + 20, "3"},
+        {"gone after the greeting", greeted},
     };
     const std::string line_0 = "ABCDEFGHIJKLMNOP";
     const std::string line_1 = "0123456789";
     for (const UnplugCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto run = run_unplugging(c.plan);
+        const auto run = run_unplugging(unplug_plan(c));
         ASSERT_TRUE(run->started());
         ASSERT_TRUE(wait_until([&] { return read_traced_reports(run->trace_path()).size() >= greeted; }));
         SendMessageA(run->control(line_0_field), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(line_0.c_str()));
@@ -87,7 +91,8 @@ TEST(MorvelUnderFaults, BoardGoneInTheMiddleOfShowFields) {
 // Fifteen reports of show_fields reach the board: the instruction control image, the clear,
 // the locate, the data control image, then eleven characters; the panel keeps those.
 TEST(MorvelUnderFaults, PanelKeepsWhatReachedItBeforeTheUnplug) {
-    const auto run = run_unplugging("62");
+    constexpr std::size_t delivered = greeted + 15;
+    const auto run = run_unplugging(std::to_string(delivered));
     ASSERT_TRUE(run->started());
     ASSERT_TRUE(wait_until([&] { return read_traced_reports(run->trace_path()).size() >= greeted; }));
     const std::string line_0 = "ABCDEFGHIJKLMNOP";
@@ -96,7 +101,7 @@ TEST(MorvelUnderFaults, PanelKeepsWhatReachedItBeforeTheUnplug) {
     PostMessageA(run->window(), WM_CLOSE, 0, 0);
     EXPECT_EQ(run->wait_for_exit(), 0u);
     const auto reports = read_traced_reports(run->trace_path());
-    ASSERT_EQ(reports.size(), 62u);
+    ASSERT_EQ(reports.size(), delivered);
     EXPECT_EQ(replay(reports), (PanelLines{panel_line("ABCDEFGHIJK"), panel_line("")}));
 }
 
