@@ -5,8 +5,6 @@
 // be written; 2 a bad command line.
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 #include "panel_raster.h"
 #include "png_file.h"
@@ -28,8 +26,7 @@ int main(int argc, char** argv) {
     }
     errno = 0;
     if (!panel_png::write_png(sim::render::draw_panel(sim::render::panel_state(board.panel())), argv[1])) {
-        const int error = errno;
-        trace_tool::tell(tool, argv[1], error != 0 ? std::string("cannot write: ") + std::strerror(error) : "cannot write");
+        trace_tool::tell(tool, argv[1], trace_tool::problem("cannot write", errno));
         return trace_tool::exit_failed;
     }
     return 0;

@@ -18,10 +18,6 @@ constexpr std::string_view standard_input_name = "<stdin>";
 constexpr std::string_view standard_output_name = "<stdout>";
 constexpr std::size_t chunk_size = 64 * 1024;
 
-std::string problem(std::string_view what, int error) {
-    return std::string(what) + ": " + std::strerror(error);
-}
-
 std::string at_line(std::uint64_t line, std::string_view problem) {
     return "line " + std::to_string(line) + ": " + std::string(problem);
 }
@@ -75,6 +71,10 @@ bool write_standard_output(std::string_view tool, std::string_view text) {
         return false;
     }
     return true;
+}
+
+std::string problem(std::string_view what, int error) {
+    return error != 0 ? std::string(what) + ": " + std::strerror(error) : std::string(what);
 }
 
 void tell(std::string_view tool, std::string_view what, std::string_view problem) {

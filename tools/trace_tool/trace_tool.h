@@ -3,6 +3,7 @@
 // which the tool exits with exit_failed.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "usbio_board.h"
@@ -21,6 +22,9 @@ bool play_trace(std::string_view tool, std::string_view path, sim::UsbIoBoard& b
 // Writes the text to standard output and closes it. False, told, when any of it did not
 // get there, a failure at the close included.
 bool write_standard_output(std::string_view tool, std::string_view text);
+
+// "WHAT: the system's text for error", or WHAT alone when error is 0.
+std::string problem(std::string_view what, int error);
 
 // "TOOL: WHAT: PROBLEM" and a newline on standard error.
 void tell(std::string_view tool, std::string_view what, std::string_view problem);
