@@ -6,6 +6,7 @@
 
 #include "hd44780.h"
 #include "report_stream.h"
+#include "trace_line.h"
 #include "usbio_board.h"
 
 namespace {
@@ -22,16 +23,6 @@ std::size_t line_count(std::string_view text) {
         start = end == std::string_view::npos ? text.size() : end + 1;
     }
     return lines;
-}
-
-std::string as_trace_line(const sim::ReportBytes& report) {
-    std::string line;
-    char hex[4];
-    for (const std::uint8_t byte : report) {
-        std::snprintf(hex, sizeof hex, "%02X ", byte);
-        line += hex;
-    }
-    return line;
 }
 
 // Code points in well-formed UTF-8, or -1.
@@ -119,7 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return;
         }
         const sim::ReportBytes report(parser.report().begin(), parser.report().end());
-        const sim::ReportLine again = sim::parse_report_line(as_trace_line(report));
+        // As the virtual board writes it to its trace, less the newline.
+        std::string written = sim::trace_line(report, 0.0);
+        written.pop_back();
+        const sim::ReportLine again = sim::parse_report_line(written);
         if (report.empty() || report.size() > sim::longest_report || again.kind != sim::ReportLine::Kind::report ||
             again.bytes != report) {
             violated("a report that does not read back as written", number);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace sim::virtual_board {
+namespace sim {
 
 std::string trace_line(std::span<const std::uint8_t> report, double milliseconds) {
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -21,4 +21,4 @@ std::string trace_line(std::span<const std::uint8_t> report, double milliseconds
     return line;
 }
 
-}  // namespace sim::virtual_board
+}  // namespace sim

@@ -12,8 +12,8 @@
 #include <span>
 #include <string>
 
-namespace sim::virtual_board {
+namespace sim {
 
 std::string trace_line(std::span<const std::uint8_t> report, double milliseconds);
 
-}  // namespace sim::virtual_board
+}  // namespace sim
