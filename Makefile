@@ -8,23 +8,9 @@ all: native linux windows
 setup:
 	@scripts/setup
 
-build/native/build.ninja:
-	cmake --preset native
-
-build/win32/build.ninja:
-	cmake --preset win32
-
-build/win64/build.ninja:
-	cmake --preset win64
-
-build/bench/build.ninja:
-	cmake --preset bench
-
-build/fuzz/build.ninja:
-	cmake --preset fuzz
-
-build/linux/build.ninja:
-	cmake --preset linux
+# Each preset configures its own folder, build/<preset>/.
+build/%/build.ninja:
+	cmake --preset $*
 
 native: setup build/native/build.ninja
 	cmake --build --preset native -j $(JOBS)
