@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "bounded_text.h"
-#include "checked_outlet.h"
 #include "device_table.h"
 #include "morvel_version.h"
 #include "panel_driver.h"
+#include "panel_outlet.h"
 #include "panel_text.h"
 #include "tessel.h"
 

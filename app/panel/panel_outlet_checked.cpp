@@ -1,6 +1,5 @@
-#include "checked_outlet.h"
-
 #include "panel_outlet.h"
+
 #include "tessel.h"
 
 namespace {

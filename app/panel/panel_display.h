@@ -1,0 +1,104 @@
+// The panel as a display that stays on: the frame a caller wants and the frame the panel
+// shows, and a flush that sends only the difference through the driver. Long-running
+// users (morvel-lcd's feed, the LCDd module) all go through it; the window keeps its own
+// sequences. No heap, no exceptions: it lives in morvel-lcd.exe, which has no C++ runtime.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "panel_geometry.h"
+
+namespace panel {
+
+// What the display needs of the board beyond the driver's writes, which leave through the
+// checked outlet (panel_outlet.h) so that a failed one is seen.
+class BoardLink {
+public:
+    // After a failed write: find the board again (uio_find) and select it. False while it
+    // is away; the flush then reports that it did not reach the board.
+    virtual bool reconnect() = 0;
+
+protected:
+    ~BoardLink() = default;
+};
+
+inline constexpr int custom_slots = 8;
+inline constexpr int glyph_rows = 8;
+using GlyphRows = std::array<std::uint8_t, glyph_rows>;  // bit 4 the leftmost dot
+
+enum class Cursor { off, underline, block };
+
+// The icons a status screen asks for; drawn from the ROM where it has them, else from a
+// custom character.
+enum class Icon {
+    block_filled,
+    heart_open,
+    heart_filled,
+    arrow_up,
+    arrow_down,
+    arrow_left,
+    arrow_right,
+    checkbox_off,
+    checkbox_on,
+    checkbox_gray,
+    ellipsis,
+};
+
+// How the panel is found when the display takes it over.
+enum class PanelState {
+    unknown,  // powered but in any state: the first flush starts it (the driver's init)
+    started,  // started by the caller, contents unknown: the first flush writes every cell
+};
+
+class Display {
+public:
+    Display(Geometry geometry, BoardLink& link, PanelState state = PanelState::unknown);
+
+    Geometry geometry() const { return geometry_; }
+
+    // The wanted frame. Positions are 0-based; text is panel codes, clipped to the frame.
+    void clear();
+    void write(int column, int line, std::string_view codes);
+    void put(int column, int line, std::uint8_t code);
+    std::uint8_t wanted(int column, int line) const;
+
+    // A custom character, shown wherever the frame holds code `slot` (0 to 7).
+    void define_character(int slot, const GlyphRows& rows);
+
+    // Bars from custom characters, `promille` of `length` cells: rightwards from
+    // (column, line), or upwards from it.
+    void hbar(int column, int line, int length, int promille);
+    void vbar(int column, int line, int length, int promille);
+    // False when the icon cannot be drawn (no slot free for it this frame).
+    bool icon(int column, int line, Icon icon);
+
+    void set_cursor(Cursor cursor, int column, int line);
+
+    // Sends what differs between the wanted frame and the panel. True when every write
+    // reached the board; false forgets what the panel shows, and the next flush finds the
+    // board again, starts the panel and writes the custom characters and the whole frame.
+    bool flush();
+
+private:
+    Geometry geometry_;
+    BoardLink& link_;
+    bool reconnect_needed_ = false;
+    bool start_needed_ = false;
+    bool shown_known_ = false;
+    std::array<std::uint8_t, max_cells> wanted_{};
+    std::array<std::uint8_t, max_cells> shown_{};
+    std::array<GlyphRows, custom_slots> glyphs_wanted_{};
+    std::array<GlyphRows, custom_slots> glyphs_shown_{};
+    std::array<bool, custom_slots> glyph_defined_{};
+    std::array<bool, custom_slots> glyph_shown_known_{};
+    Cursor cursor_ = Cursor::off;
+    int cursor_column_ = 0;
+    int cursor_line_ = 0;
+
+    int index(int column, int line) const { return line * geometry_.columns + column; }
+};
+
+}  // namespace panel
