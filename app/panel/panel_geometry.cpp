@@ -32,8 +32,11 @@ bool parse_geometry(std::string_view text, Geometry& geometry) {
     if (cross == std::string_view::npos) {
         return false;
     }
+    // Views by hand rather than substr, which may throw: morvel-lcd.exe has no C++ runtime.
+    const std::string_view columns(text.data(), cross);
+    const std::string_view lines(text.data() + cross + 1, text.size() - cross - 1);
     Geometry parsed;
-    if (!parse_number(text.substr(0, cross), parsed.columns) || !parse_number(text.substr(cross + 1), parsed.lines) ||
+    if (!parse_number(columns, parsed.columns) || !parse_number(lines, parsed.lines) ||
         !is_supported(parsed)) {
         return false;
     }
