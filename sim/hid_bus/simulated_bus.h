@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "hid_platform.h"
@@ -48,25 +47,23 @@ struct Step {
     enum class Kind {
         bind,          // ok: bound; value: the Binding result
         release,
-        message,       // text, caption
+        binding_told,  // value: the Binding result told of
         list_open,
         list_close,
         member_query,  // value: member index; ok: a member was there
-        open,          // interface; ok: opened
-        read_ids,      // interface; ok
-        read_caps,     // interface; ok; value: input length << 16 | output length, when ok
-        close,         // interface
-        write,         // interface, bytes; ok
-        read,          // interface, bytes (what the host got); ok; value: the length asked for
+        open,          // interface_id; ok: opened
+        read_ids,      // interface_id; ok
+        read_caps,     // interface_id; ok; value: input length << 16 | output length, when ok
+        close,         // interface_id
+        write,         // interface_id, bytes; ok
+        read,          // interface_id, bytes (what the host got); ok; value: the length asked for
         wait,          // value: milliseconds
     };
     Kind kind;
-    int interface = -1;
+    int interface_id = -1;
     bool ok = true;
     std::uint32_t value = 0;
     std::vector<std::uint8_t> bytes;
-    std::string text;
-    std::string caption;
 };
 
 // Misuse of the bus's resources, counted as it happens: a sound caller leaves all at zero.
@@ -118,9 +115,9 @@ public:
     // The seam, as the platform functions forward it.
     tessel::platform::Binding bind();
     void release();
-    void show_message(const char* text, const char* caption);
-    tessel::platform::InterfaceList open_list();
-    void close_list(tessel::platform::InterfaceList list);
+    void tell_binding_failure(tessel::platform::Binding binding);
+    tessel::platform::InterfaceWalk* open_list();
+    void close_list(tessel::platform::InterfaceWalk* list);
     tessel::platform::Member open_member(const tessel::platform::InterfaceWalk& walk, std::uint32_t index,
                                          tessel::platform::DeviceHandle& handle);
     bool read_ids(tessel::platform::DeviceHandle handle, tessel::platform::DeviceIds& ids);
@@ -139,7 +136,7 @@ private:
         bool fail_reads = false;
     };
     struct OpenHandle {
-        int interface;
+        int interface_id;
         bool open;
         int generation;  // the interface's plug generation when opened
     };

@@ -1,5 +1,7 @@
 #include "virtual_board.h"
 
+#include <windows.h>
+
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -11,9 +13,6 @@
 #include "report_trace.h"
 #include "simulated_bus.h"
 #include "usbio_board.h"
-
-// Last: it defines "interface" as a macro, a name the bus's step records use.
-#include <windows.h>
 
 namespace sim::virtual_board {
 namespace {
