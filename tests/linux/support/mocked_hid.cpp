@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 namespace mocked {
 namespace {
@@ -63,6 +64,9 @@ std::string device_record(int id, const Device& device) {
 }  // namespace
 
 Bytes MockedHid::report_descriptor(const Device& device) {
+    if (device.descriptor) {
+        return *device.descriptor;
+    }
     Bytes descriptor;
     const auto append = [&descriptor](std::initializer_list<std::uint8_t> items) {
         for (const std::uint8_t item : items) {
@@ -86,6 +90,7 @@ struct Node {
     std::string devnode;
     std::vector<Bytes> written;
     UMockdevIoctlBase* handler = nullptr;
+    bool delayed_one = false;
 };
 
 struct MockedHid::State {
@@ -93,6 +98,7 @@ struct MockedHid::State {
     std::vector<std::unique_ptr<Node>> nodes;
     // The testbed serves the nodes on a thread of its own.
     mutable std::mutex mutex;
+    std::vector<std::thread> late_deliveries;
 };
 
 namespace {
@@ -147,6 +153,14 @@ void deliver_on(const MockedHid::State& state, const Node& node, const Bytes& re
     }
 }
 
+void deliver_late(Node& node, Bytes report) {
+    node.owner->late_deliveries.emplace_back([&node, report = std::move(report)] {
+        std::this_thread::sleep_for(node.device.first_reply_delay);
+        const std::lock_guard lock(node.owner->mutex);
+        deliver_on(*node.owner, node, report);
+    });
+}
+
 gboolean on_write(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
     Node& node = *static_cast<Node*>(data);
     UMockdevIoctlData* buffer = umockdev_ioctl_client_get_arg(client);
@@ -157,7 +171,14 @@ gboolean on_write(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data
         if (node.device.endpoint) {
             node.device.endpoint->receive_output_report(report);
             while (std::optional<Bytes> input = node.device.endpoint->next_input_report()) {
-                deliver_on(*node.owner, node, *input);
+                if (node.device.first_reply_delay.count() > 0 && !node.delayed_one) {
+                    node.delayed_one = true;
+                    deliver_late(node, *input);
+                    continue;
+                }
+                for (int copy = node.device.replies_twice ? 2 : 1; copy > 0; --copy) {
+                    deliver_on(*node.owner, node, *input);
+                }
             }
         }
     }
@@ -172,6 +193,9 @@ MockedHid::MockedHid() : state_(std::make_unique<State>()) {
 }
 
 MockedHid::~MockedHid() {
+    for (std::thread& delivery : state_->late_deliveries) {
+        delivery.join();
+    }
     for (const std::unique_ptr<Node>& node : state_->nodes) {
         if (node->handler != nullptr) {
             umockdev_testbed_detach_ioctl(state_->testbed, node->devnode.c_str(), nullptr);
