@@ -2,6 +2,7 @@
 
 #include <linux/hidraw.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <umockdev.h>
 
@@ -221,7 +222,15 @@ int MockedHid::add(Device device) {
         throw std::runtime_error("umockdev: " + message);
     }
     auto node = std::make_unique<Node>(Node{state_.get(), std::move(device), node_path(id)});
-    if (node->device.opens) {
+    if (node->device.refused) {
+        // The testbed's node is a link to the pseudo-terminal that serves it.
+        gchar* root = umockdev_testbed_get_root_dir(state_->testbed);
+        const std::string link = std::string(root) + node->devnode;
+        g_free(root);
+        if (::chmod(link.c_str(), 0) != 0) {
+            throw std::runtime_error("cannot take the permissions of " + link);
+        }
+    } else if (node->device.opens) {
         node->handler = umockdev_ioctl_base_new();
         g_signal_connect(node->handler, "handle-ioctl", G_CALLBACK(on_ioctl), node.get());
         g_signal_connect(node->handler, "handle-write", G_CALLBACK(on_write), node.get());

@@ -39,6 +39,9 @@ struct Device {
     std::optional<std::uint8_t> report_id;
     std::optional<std::vector<std::uint8_t>> descriptor;  // replaces the one made of the above
     bool opens = true;  // false: listed, but its node is gone
+    // Listed with its node, which this user may not open (as without the udev rule). Root
+    // may open it all the same: such a test runs as an ordinary user.
+    bool refused = false;
     std::shared_ptr<sim::ReportEndpoint> endpoint;  // null: writes are only recorded
     // The endpoint's first input report arrives this much later than its request; the
     // others as soon as they are made.
