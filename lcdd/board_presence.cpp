@@ -15,6 +15,7 @@ bool BoardPresence::discover(Clock::time_point now) {
     }
     uio_seldev(board_, 0, 0, 0);
     present_ = true;
+    last_question_ = now;
     return true;
 }
 
@@ -48,6 +49,23 @@ void BoardPresence::lose() {
     }
     present_ = false;
     tell_(lcdd::warning, "morvel: lost the USB-IO board; looking for it once a second");
+}
+
+bool BoardPresence::answers(Clock::time_point now) {
+    if (!present_) {
+        return false;
+    }
+    if (now - last_question_ < retry_interval) {
+        return true;
+    }
+    last_question_ = now;
+    // A read of port 0: one request, one reply, nothing changed on the board.
+    std::int32_t value = 0;
+    if (uio_inp(&value, 0, 0, 0) != 0) {
+        lose();
+        return false;
+    }
+    return true;
 }
 
 void BoardPresence::stop() {

@@ -26,6 +26,10 @@ public:
     bool ready(Clock::time_point now);
     // A frame did not reach the board.
     void lose();
+    // Whether the board still answers, asked at most once a retry interval: a frame that
+    // changes nothing writes nothing, and a board pulled out and plugged back in would
+    // otherwise stay blank until the screen changes. False (told once) when it is gone.
+    bool answers(Clock::time_point now);
     // Closes the boards.
     void stop();
 
@@ -40,6 +44,7 @@ private:
     Teller tell_;
     bool present_ = false;
     Clock::time_point last_look_{};
+    Clock::time_point last_question_{};
 };
 
 }  // namespace morvel_lcdd

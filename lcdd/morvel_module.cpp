@@ -187,6 +187,10 @@ MORVEL_EXPORT void morvel_flush(LcddDriver* driver) noexcept {
     }
     if (!module.display.flush()) {
         module.presence.lose();
+        return;
+    }
+    if (!module.presence.answers(Clock::now())) {
+        module.display.forget_panel();
     }
 }
 

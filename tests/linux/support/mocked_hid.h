@@ -55,6 +55,16 @@ public:
     // Every report written to the device's node, in order, as it arrived.
     std::vector<Bytes> written(int id) const;
 
+    // While held, no write reaches an endpoint: the test reads its state between reports.
+    std::unique_lock<std::mutex> hold() const;
+
+    // The device pulled out: its open node fails writes and ioctls with ENODEV and it
+    // leaves the mocked sysfs, so hidapi lists it no more. Plugging it back in is add()
+    // again, which gives it a new node, as the kernel often does.
+    void unplug(int id);
+    // The testbed's folder, under which /dev and /sys are mocked.
+    std::string root() const;
+
     struct State;
 
 private:
