@@ -37,6 +37,9 @@ const LineCase line_cases[] = {
     {"00 1g", Kind::malformed, {}},
     {"00,13", Kind::malformed, {}},
     {"-1", Kind::malformed, {}},
+    {"00 02 09\r00 13 41", Kind::malformed, {}},
+    {"00 13\r\r", Kind::malformed, {}},
+    {"# a CR\r inside a comment", Kind::malformed, {}},
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) {
@@ -111,6 +114,9 @@ TEST(ReportParser, NamesEachLineAndGoesOnAfterAMalformedOne) {
         {"malformed lines among reports",
          "00 02 08\n\n# note\n00 13 zz\n00 13 0c\nbad",
          {{E::report, 1, {0, 2, 8}}, {E::malformed, 4, {}}, {E::report, 5, {0, 0x13, 0x0C}}, {E::malformed, 6, {}}}},
+        {"a lone CR, then CR LF line ends", "00 02\r09\n00 13 0c\r\n00 13 0d",
+         {{E::malformed, 1, {}}, {E::report, 2, {0, 0x13, 0x0C}}, {E::report, 3, {0, 0x13, 0x0D}}}},
+        {"a CR ending the trace", "00 02 08\r", {{E::malformed, 1, {}}}},
         {"nothing but a newline", "\n", {}},
         {"nothing", "", {}},
     };
@@ -119,17 +125,57 @@ TEST(ReportParser, NamesEachLineAndGoesOnAfterAMalformedOne) {
     }
 }
 
-TEST(ReportParser, TakesReportsUpToTheLongestHidReportAndCommentsOfAnyLength) {
+TEST(ReportParser, TakesReportsAndCommentsUpToTheirLimits) {
     std::string longest;
     for (std::size_t i = 0; i < sim::longest_report; ++i) {
         longest += "5a ";
     }
-    const std::vector<Event> accepted = events_of(longest + "\n" + longest + "5a\n#" + std::string(1 << 20, 'x'));
-    ASSERT_EQ(accepted.size(), 2u);
-    EXPECT_EQ(accepted[0].kind, sim::ReportParser::Event::report);
+    const std::string longest_comment = "#" + std::string(sim::longest_comment - 1, 'x');
+    const std::vector<Event> accepted = events_of(longest + "\n" + longest + "5a\n" + longest_comment + "\n" +
+                                                  longest_comment + "x\n00 01\n");
+    using E = sim::ReportParser::Event;
+    ASSERT_EQ(accepted.size(), 4u);
+    EXPECT_EQ(accepted[0].kind, E::report);
     EXPECT_EQ(accepted[0].report, Bytes(sim::longest_report, 0x5A));
-    EXPECT_EQ(accepted[1].kind, sim::ReportParser::Event::malformed) << "one byte longer than a HID report";
-    EXPECT_EQ(accepted[1].line, 2u);
+    EXPECT_EQ(accepted[1], (Event{E::malformed, 2, {}})) << "one byte longer than a HID report";
+    EXPECT_EQ(accepted[2], (Event{E::malformed, 4, {}})) << "a comment one byte longer than its limit";
+    EXPECT_EQ(accepted[3], (Event{E::report, 5, {0x00, 0x01}}));
+}
+
+// A line is refused at its first character that cannot belong to it, with what is wrong,
+// so that a trace without newlines is never read to its end.
+TEST(ReportParser, RefusesALineAtItsFirstImpossibleCharacter) {
+    using F = sim::ReportParser::Fault;
+    struct Case {
+        const char* name;
+        std::string trace;
+        std::size_t taken;  // characters taken up to the refusal
+        F fault;
+    };
+    std::string too_long;
+    for (std::size_t i = 0; i <= sim::longest_report; ++i) {
+        too_long += "00 ";
+    }
+    const Case cases[] = {
+        {"a zero byte", std::string("00 13\0 41 41 41", 16), 6, F::not_hex},
+        {"a letter past f", "00 13 4g 00 00 00", 8, F::not_hex},
+        {"a third digit", "00 134 00 00", 6, F::not_hex},
+        {"a CR before a digit", "00 02\r09 00 00", 7, F::carriage_return},
+        {"a CR in a comment", "00 02 # t\r=1 00", 11, F::carriage_return},
+        {"a report one byte too long", too_long + "00 00", too_long.size(), F::report_too_long},
+        {"a comment one byte too long", "#" + std::string(sim::longest_comment + 5, 'c'), sim::longest_comment + 1,
+         F::comment_too_long},
+    };
+    for (const Case& c : cases) {
+        sim::ReportParser parser;
+        std::size_t taken = 0;
+        while (taken < c.trace.size() && parser.take(c.trace[taken]) == sim::ReportParser::Event::none) {
+            ++taken;
+        }
+        EXPECT_EQ(taken + 1, c.taken) << c.name;
+        EXPECT_EQ(parser.fault(), c.fault) << c.name;
+        EXPECT_EQ(parser.line(), 1u) << c.name;
+    }
 }
 
 // Port 1 image 08 (instruction, marker) for 8-bit two lines and display on, then image 09

@@ -92,20 +92,25 @@ std::string version_string(const std::vector<char>& info, const char* name) {
     return std::string(value, length - 1);
 }
 
-// Every shipped binary carries the one version of the project, each with its own names.
+// Every shipped binary, and the virtual board's tessel.dll, carries the one version of the
+// project, each with its own names; the virtual one says what it is.
 struct VersionedFile {
+    const char* folder;  // under the program folder, or ""
     const char* name;
     DWORD file_type;
     const char* internal_name;
+    const char* description;
 };
 constexpr VersionedFile versioned_files[] = {
-    {"morvel.exe", VFT_APP, "morvel"},
-    {"tessel.dll", VFT_DLL, "tessel"},
-    {"morvel-lcd.exe", VFT_APP, "morvel-lcd"},
+    {"", "morvel.exe", VFT_APP, "morvel", "MORVEL: text on a character LCD panel"},
+    {"", "tessel.dll", VFT_DLL, "tessel", "tessel: USB-IO boards over HID"},
+    {"", "morvel-lcd.exe", VFT_APP, "morvel-lcd", "morvel-lcd: the panel from a command line"},
+    {"virtual\\", "tessel.dll", VFT_DLL, "tessel",
+     "tessel (virtual board): an emulated USB-IO board and panel, no hardware"},
 };
 
 void expect_project_version(const VersionedFile& file) {
-    const std::string path = program_folder + "\\" + file.name;
+    const std::string path = program_folder + "\\" + file.folder + file.name;
     const DWORD size = GetFileVersionInfoSizeA(path.c_str(), nullptr);
     ASSERT_NE(size, 0u);
     std::vector<char> info(size);
@@ -125,12 +130,12 @@ void expect_project_version(const VersionedFile& file) {
     EXPECT_EQ(version_string(info, "LegalCopyright"), MORVEL_COPYRIGHT);
     EXPECT_EQ(version_string(info, "InternalName"), file.internal_name);
     EXPECT_EQ(version_string(info, "OriginalFilename"), file.name);
-    EXPECT_NE(version_string(info, "FileDescription"), "");
+    EXPECT_EQ(version_string(info, "FileDescription"), file.description);
 }
 
 TEST(ProgramVersion, EachShippedBinaryCarriesTheProjectVersion) {
     for (const VersionedFile& file : versioned_files) {
-        SCOPED_TRACE(file.name);
+        SCOPED_TRACE(std::string(file.folder) + file.name);
         expect_project_version(file);
     }
 }
