@@ -233,7 +233,10 @@ std::unique_lock<std::mutex> MockedHid::hold() const {
 }
 
 std::string MockedHid::root() const {
-    return umockdev_testbed_get_root_dir(state_->testbed);
+    gchar* const folder = umockdev_testbed_get_root_dir(state_->testbed);
+    const std::string root = folder;
+    g_free(folder);
+    return root;
 }
 
 namespace {
