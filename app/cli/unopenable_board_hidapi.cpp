@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "device_table.h"
 #include "node_descriptor.h"
 #include "report_descriptor.h"
+#include "supported_boards.h"
 
 namespace {
 
