@@ -40,6 +40,9 @@ constexpr char help_text[] =
     "  --watch K          the working board the files tell of, from 0 (default 0)\n"
     "  --descriptor HEX   the working boards' report descriptor, two hex digits a byte (-\n"
     "                     for an empty one)\n"
+    "  --fail-writes-after N\n"
+    "                     the working boards take N reports, then fail every write, as a\n"
+    "                     board pulled out mid-run\n"
     "  --foreign          a foreign HID device, listed first\n"
     "  --unopenable       a board of that pair that is listed but whose node is gone, as\n"
     "                     when it is pulled out between the listing and the opening; listed\n"
@@ -57,6 +60,7 @@ struct Options {
     std::uint16_t vendor_id = 0x1352;
     std::uint16_t product_id = 0x0100;
     std::optional<mocked::Bytes> descriptor;
+    std::optional<std::size_t> writes_that_pass;
     bool foreign = false;
     bool unopenable = false;
     bool refused = false;
@@ -140,6 +144,13 @@ const char* parse(int argc, char** argv, Options& options) {
             if (!parse_hex(argv[++i], *options.descriptor)) {
                 return "--descriptor takes hex digits, two a byte";
             }
+        } else if (argument == "--fail-writes-after" && has_value) {
+            char* end = nullptr;
+            const unsigned long count = std::strtoul(argv[++i], &end, 10);
+            if (*argv[i] == '\0' || *end != '\0') {
+                return "--fail-writes-after takes a count of reports";
+            }
+            options.writes_that_pass = count;
         } else if (argument == "-h" || argument == "--help") {
             options.help = true;
             return nullptr;
@@ -216,7 +227,8 @@ int main(int argc, char** argv) {
     for (int board = 0; board < boards; ++board) {
         auto emulated = board == options.watched ? watched : std::make_shared<sim::UsbIoBoard>();
         const int node = hid.add({.vendor_id = options.vendor_id, .product_id = options.product_id,
-                                  .descriptor = options.descriptor, .endpoint = emulated});
+                                  .descriptor = options.descriptor, .endpoint = emulated,
+                                  .writes_that_pass = options.writes_that_pass});
         if (board == options.watched) {
             watched_node = node;
         }

@@ -179,7 +179,7 @@ gboolean on_write(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data
     const Bytes report(buffer->data, buffer->data + buffer->data_len);
     {
         const std::lock_guard lock(node.owner->mutex);
-        if (node.unplugged) {
+        if (node.unplugged || (node.device.writes_that_pass && node.written.size() >= *node.device.writes_that_pass)) {
             umockdev_ioctl_client_complete(client, -1, ENODEV);
             return TRUE;
         }

@@ -47,6 +47,9 @@ struct Device {
     // others as soon as they are made.
     std::chrono::milliseconds first_reply_delay{0};
     bool replies_twice = false;  // every input report arrives two times
+    // Writes past this many fail with ENODEV, as when the board is pulled out mid-run while
+    // its node lingers; unset: none fails.
+    std::optional<std::size_t> writes_that_pass;
 };
 
 class MockedHid {
