@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "board_lock.h"
 #include "device_table.h"
 #include "fresh_library.h"
 #include "lcd_tool.h"
@@ -415,6 +421,195 @@ TEST_F(LcdTool, WriteFailureIsForgottenByTheNextRun) {
     ASSERT_EQ(run({"init"}).code, lcd_tool::write_failed);
     bus().fail_writes(id, false);
     EXPECT_EQ(run({"init"}).code, lcd_tool::shown);
+}
+
+// A board held by another program: the run gives up after --wait and sends nothing.
+TEST_F(LcdTool, BoardInUseByAnotherProgram) {
+    const std::string node = (std::filesystem::temp_directory_path() / "lcd-tool-board-in-use").string();
+    std::ofstream(node) << "node";
+    listed_paths = {node};
+    const int id = plug_board();
+    std::atomic<bool> holding{false};
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        board_lock::BoardLock lock;
+        holding = lock.acquire(node, 0) == board_lock::Taken::taken;
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    while (!holding) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const ToolRun refused = run({"--wait", "0", "show", "x"});
+    done = true;
+    other.join();
+    EXPECT_EQ(refused.code, lcd_tool::board_in_use);
+    EXPECT_EQ(refused.err, "morvel-lcd: the board is in use by another program\n");
+    EXPECT_TRUE(commands(id).empty());
+
+    // Free again, and by its path.
+    EXPECT_EQ(run({"--wait=0", "--board", node, "show", "x"}).code, lcd_tool::shown);
+    EXPECT_EQ(line(0), padded("x", 15));
+    std::filesystem::remove(node);
+}
+
+TEST_F(LcdTool, ListTellsEachBoard) {
+    listed_paths = {"/dev/hidraw4", "/dev/hidraw9"};
+    plug_board();
+    plug_board(std::make_shared<sim::UsbIoBoard>());
+    const ToolRun listed = run({"list"});
+    EXPECT_EQ(listed.code, lcd_tool::shown);
+    EXPECT_EQ(listed.out, "0 12ED:1003 in:9 out:9 /dev/hidraw4\n1 12ED:1003 in:9 out:9 /dev/hidraw9\n");
+    EXPECT_EQ(listed.err, "");
+    EXPECT_TRUE(bus().steps_of(sim::Step::Kind::write).empty());
+
+    // A listing that disagrees with the library's rows gives no details.
+    listed_paths = {"/dev/hidraw4"};
+    const ToolRun partial = run({"list"});
+    EXPECT_EQ(partial.out, "0 ????:???? in:? out:? ?\n1 ????:???? in:? out:? ?\n");
+    EXPECT_EQ(partial.err, "morvel-lcd: the system lists 1 board where the library has 2: their details are unknown\n");
+}
+
+TEST_F(LcdTool, ShowReadsADashLineFromStandardInput) {
+    plug_board();
+    const ToolRun result = run({"show", "-", "second"}, nullptr, "from stdin\r\nignored\n");
+    ASSERT_EQ(result.code, lcd_tool::shown) << result.err;
+    EXPECT_EQ(line(0), padded("from stdin", 6));
+    EXPECT_EQ(line(1), padded("second", 10));
+    EXPECT_EQ(run({"show", "-", "-"}, nullptr, "one\ntwo").code, lcd_tool::shown);
+    EXPECT_EQ(line(0), padded("one", 13));
+    EXPECT_EQ(line(1), padded("two", 13));
+    const ToolRun refused = run({"show", "-"}, nullptr, "caf\u00E9\n");
+    EXPECT_EQ(refused.code, lcd_tool::bad_usage);
+    EXPECT_EQ(refused.err, "morvel-lcd: line 1: \"\u00E9\" (U+00E9) at character 4 is not on the panel; nothing was sent\n"
+                           "Try 'morvel-lcd --help'.\n");
+}
+
+struct FeedCase {
+    const char* name;
+    std::string input;
+    std::string line_0;
+    std::string line_1;
+    std::string err;
+    friend std::ostream& operator<<(std::ostream& out, const FeedCase& c) { return out << c.name; }
+};
+
+class LcdToolFeed : public LcdTool, public ::testing::WithParamInterface<FeedCase> {};
+
+TEST_P(LcdToolFeed, ShowsTheLatestFrame) {
+    const FeedCase& c = GetParam();
+    plug_board();
+    const ToolRun result = run({"feed"}, nullptr, c.input);
+    EXPECT_EQ(result.code, lcd_tool::shown);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(line(0), c.line_0);
+    EXPECT_EQ(line(1), c.line_1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, LcdToolFeed,
+    ::testing::Values(
+        FeedCase{"TwoFrames", "a\nb\nc\nd\n", padded("c", 15), padded("d", 15), ""},
+        FeedCase{"LastFrameHalfWhole", "a\nb\nc\n", padded("c", 15), padded("b", 15), ""},
+        FeedCase{"NoNewlineAtTheEnd", "a\nb\nc\nd", padded("c", 15), padded("d", 15), ""},
+        FeedCase{"CrLfLineEnds", "ab\r\ncd\r\n", padded("ab", 14), padded("cd", 14), ""},
+        FeedCase{"LongLinesCut", std::string(600, 'x') + "\n" + std::string(20, 'y') + "\n", std::string(16, 'x'),
+                 std::string(16, 'y'), ""},
+        FeedCase{"StandInToldOnce", "caf\u00E9\nna\u00EFve \u00E9t\u00E9\n", "caf?            ", "na?ve ?t?       ",
+                 "morvel-lcd: input line 1: \"\u00E9\" (U+00E9) is not on the panel; shown as ?\n"
+                 "morvel-lcd: input line 2: \"\u00EF\" (U+00EF) is not on the panel; shown as ?\n"},
+        FeedCase{"ControlsAndStrayBytesNamed", "a\tb\u202E\n\xFFok\n", "a?b?            ", "?ok             ",
+                 "morvel-lcd: input line 1: U+0009 is not on the panel; shown as ?\n"
+                 "morvel-lcd: input line 1: U+202E is not on the panel; shown as ?\n"
+                 "morvel-lcd: input line 2: byte 0xFF is not UTF-8; shown as ?\n"},
+        FeedCase{"PanelSymbols", "25\u00B0C \u00A51200\n\uFF8A\uFF9B\uFF70\n", padded("25\uFF9FC \u00A51200", 6),
+                 padded("\uFF8A\uFF9B\uFF70", 13), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// After the first frame only what changed goes out: one cell costs its address and its
+// character, each after its control image.
+TEST_F(LcdTool, FeedTickOfOneDigitCostsFourReports) {
+    const int id = plug_board();
+    ASSERT_EQ(run({"feed"}, nullptr, "2026/05/07\n12:34:50\n").code, lcd_tool::shown);
+    const std::size_t first_frame = commands(id).size();
+    test_support::load_library_afresh();
+    board_ = std::make_shared<sim::UsbIoBoard>();
+    const int again = plug_board();
+    ASSERT_EQ(run({"feed"}, nullptr, "2026/05/07\n12:34:50\n2026/05/07\n12:34:51\n").code, lcd_tool::shown);
+    EXPECT_EQ(commands(again).size() - first_frame, 4u);
+    EXPECT_EQ(line(1), padded("12:34:51", 8));
+}
+
+TEST_F(LcdTool, FeedGoesOnWhileTheBoardIsAway) {
+    const auto endpoint = std::make_shared<UnpluggedAfter>(board_, 40);
+    endpoint->id = plug_board(endpoint);
+    // Each read of input takes a second of the tool's clock, so every frame may try again.
+    test_milliseconds = 0;
+    std::string input;
+    for (int i = 0; i < 6; ++i) {
+        input += "frame " + std::to_string(i) + "\nline\n";
+    }
+    struct PlugsBack final : lcd_tool::Input {
+        std::string text;
+        std::size_t at = 0;
+        int reads = 0;
+        int id = -1;
+        std::ptrdiff_t read(std::span<char> room) override {
+            test_milliseconds += 1000;
+            if (++reads == 4) {
+                sim::SimulatedBus::instance().plug_back(id);
+            }
+            const std::size_t size = std::min<std::size_t>({room.size(), 12, text.size() - at});
+            std::copy_n(text.data() + at, size, room.data());
+            at += size;
+            return static_cast<std::ptrdiff_t>(size);
+        }
+        bool wait(std::uint32_t) override { return true; }
+    } input_with_plug;
+    input_with_plug.text = input;
+    input_with_plug.id = endpoint->id;
+    tessel::reset_state();
+    FixedClock clock;
+    const lcd_tool::System system{clock, nullptr, list_for_test, input_with_plug, milliseconds_for_test};
+    CollectedOutput output;
+    std::vector<std::string> args = {"feed"};
+    const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
+    EXPECT_EQ(lcd_tool::run(arguments, system, output), lcd_tool::shown);
+    EXPECT_EQ(output.err_text,
+              "morvel-lcd: a write to the board failed; the feed goes on and tries again once a second\n"
+              "morvel-lcd: the board is back\n");
+    EXPECT_EQ(line(0), padded("frame 5", 9));
+    EXPECT_EQ(line(1), padded("line", 12));
+}
+
+TEST_F(LcdTool, FeedWithTheBoardGoneForGood) {
+    const auto endpoint = std::make_shared<UnpluggedAfter>(board_, 30);
+    endpoint->id = plug_board(endpoint);
+    const ToolRun result = run({"feed"}, nullptr, "a\nb\nc\nd\ne\nf\n");
+    EXPECT_EQ(result.code, lcd_tool::write_failed);
+    EXPECT_EQ(result.err, "morvel-lcd: a write to the board failed; the feed goes on and tries again once a second\n");
+}
+
+TEST_F(LcdTool, CharmapScreensWithTheirCodes) {
+    plug_board();
+    const ToolRun result = run({"charmap", "--delay", "3"});
+    ASSERT_EQ(result.code, lcd_tool::shown) << result.err;
+    // The last screen: F0 to FF, each row led by its first code.
+    EXPECT_EQ(board_->panel().visible_code(0, 0), 'F');
+    EXPECT_EQ(board_->panel().visible_code(0, 1), '0');
+    EXPECT_EQ(board_->panel().visible_code(0, 2), ' ');
+    EXPECT_EQ(board_->panel().visible_code(1, 0), 'F');
+    EXPECT_EQ(board_->panel().visible_code(1, 1), '8');
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(board_->panel().visible_code(0, 3 + i), 0xF0 + i);
+        EXPECT_EQ(board_->panel().visible_code(1, 3 + i), 0xF8 + i);
+    }
+    // Fifteen screens, a pause between each two, after the panel start's three waits.
+    const std::vector<sim::Step> waits = bus().steps_of(sim::Step::Kind::wait);
+    ASSERT_EQ(waits.size(), 3u + 14u);
+    EXPECT_EQ(waits.back().value, 3000u);
 }
 
 TEST_F(LcdTool, HelpAndVersionTouchNoBoard) {
