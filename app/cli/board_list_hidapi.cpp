@@ -9,7 +9,7 @@
 #include <string>
 
 #include "board_list.h"
-#include "device_table.h"
+#include "supported_boards.h"
 #include "hidapi_walk.h"
 #include "report_descriptor.h"
 

@@ -14,7 +14,7 @@ extern "C" {
 #include <string_view>
 
 #include "board_list.h"
-#include "device_table.h"
+#include "supported_boards.h"
 
 namespace board_list {
 namespace {

@@ -1,6 +1,6 @@
 #include "board_session.h"
 
-#include "device_table.h"
+#include "supported_boards.h"
 #include "messages.h"
 #include "tessel.h"
 

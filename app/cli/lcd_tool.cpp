@@ -8,7 +8,6 @@
 
 #include "board_session.h"
 #include "bounded_text.h"
-#include "device_table.h"
 #include "help_text.h"
 #include "line_reader.h"
 #include "messages.h"
@@ -18,6 +17,7 @@
 #include "panel_outlet.h"
 #include "panel_runs.h"
 #include "panel_text.h"
+#include "supported_boards.h"
 
 namespace lcd_tool {
 namespace {

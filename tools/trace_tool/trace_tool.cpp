@@ -22,6 +22,19 @@ std::string at_line(std::uint64_t line, std::string_view problem) {
     return "line " + std::to_string(line) + ": " + std::string(problem);
 }
 
+std::string fault_text(sim::ReportParser::Fault fault) {
+    switch (fault) {
+    case sim::ReportParser::Fault::report_too_long:
+        return "a report longer than " + std::to_string(sim::longest_report) + " bytes";
+    case sim::ReportParser::Fault::comment_too_long:
+        return "a comment longer than " + std::to_string(sim::longest_comment) + " bytes";
+    case sim::ReportParser::Fault::carriage_return:
+        return "a carriage return not ending the line";
+    default:
+        return "not a report (hex bytes apart by spaces)";
+    }
+}
+
 // Reads the descriptor to its end through the player; false, told, at the first failure.
 bool play_descriptor(std::string_view tool, std::string_view name, int descriptor, sim::TracePlayer& player) {
     std::array<char, chunk_size> chunk;
@@ -37,7 +50,7 @@ bool play_descriptor(std::string_view tool, std::string_view name, int descripto
         const bool played = got == 0 ? player.finish()
                                      : player.take({chunk.data(), static_cast<std::size_t>(got)});
         if (!played) {
-            tell(tool, name, at_line(player.malformed_line(), "not a report (hex bytes apart by spaces)"));
+            tell(tool, name, at_line(player.malformed_line(), fault_text(player.fault())));
             return false;
         }
         if (got == 0) {
