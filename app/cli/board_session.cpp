@@ -89,10 +89,23 @@ bool BoardSession::reconnect() {
     if (count <= 0) {
         return false;
     }
-    // The board by its path when it had one: it may come back in another row.
-    const std::int32_t row = path_known_ ? row_of(chosen_.path_text()) : row_;
-    if (row < 0 || row >= count) {
+    // The board by its path when it has one; plugged in again it often gets another node,
+    // and then it is the board in its old row.
+    std::int32_t row = path_known_ ? row_of(chosen_.path_text()) : -1;
+    if (row < 0) {
+        row = row_;
+    }
+    if (row >= count) {
         return false;
+    }
+    if (listing_matches_ && listed_[static_cast<std::size_t>(row)].path_text() != chosen_.path_text()) {
+        // Another node: the lock goes with it (the old node is gone), unless another
+        // program took the board first.
+        if (lock_.acquire(listed_[static_cast<std::size_t>(row)].path_text(), 0) == board_lock::Taken::busy) {
+            return false;
+        }
+        chosen_ = listed_[static_cast<std::size_t>(row)];
+        path_known_ = true;
     }
     row_ = row;
     uio_seldev(row_, 0, 0, 0);
