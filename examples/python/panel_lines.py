@@ -5,7 +5,8 @@
 
 The panel hangs off port 1 (the control lines) and extended code 3 (the panel's data bus),
 as the board wires it. A line may hold the characters morvel-lcd takes (ASCII, halfwidth
-katakana and the panel's symbols, from panel_charmap.py beside this file). Exit codes, as
+katakana and the panel's symbols, from panel_charmap.py beside this file); a line longer
+than the panel's 16 columns is cut at its width. Exit codes, as
 morvel-lcd's: 0 shown, 1 no board found (or no libtessel to look with), 2 bad usage or
 text, 3 a write to the board failed.
 """
@@ -34,6 +35,7 @@ CLEAR = 0x01
 ENTRY_INCREMENT = 0x06
 SET_ADDRESS = 0x80
 LINE_ADDRESSES = (0x00, 0x40)
+COLUMNS = 16                # a longer line is cut here, not run on into the other line
 
 
 class Panel:
@@ -68,7 +70,7 @@ class Panel:
 
     def show(self, line, codes):
         self.instruction(SET_ADDRESS | LINE_ADDRESSES[line])
-        for code in codes:
+        for code in codes[:COLUMNS]:
             self._send(code, REGISTER_SELECT)
 
     def idle(self):
