@@ -61,6 +61,12 @@ void Display::set_cursor(Cursor cursor, int column, int line) {
     cursor_line_ = line;
 }
 
+void Display::forget_panel() {
+    reconnect_needed_ = true;
+    start_needed_ = true;
+    shown_known_ = false;
+}
+
 // A plain first version: every changed glyph whole, then every changed cell with its
 // address set. The minimal flush replaces it.
 bool Display::flush() {

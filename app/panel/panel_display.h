@@ -82,6 +82,10 @@ public:
     // board again, starts the panel and writes the custom characters and the whole frame.
     bool flush();
 
+    // The board was found gone outside a flush (a caller's own check): the next flush
+    // finds it again, starts the panel and writes everything, as after a failed one.
+    void forget_panel();
+
 private:
     Geometry geometry_;
     BoardLink& link_;

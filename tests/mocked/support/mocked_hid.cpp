@@ -1,13 +1,16 @@
 #include "mocked_hid.h"
 
+#include <ftw.h>
 #include <linux/hidraw.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <umockdev.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 namespace mocked {
 namespace {
@@ -34,9 +37,13 @@ std::string hex4(std::uint16_t value) {
 
 // The sysfs records of one device, in umockdev's record format: the node first, then its
 // parents. Without a node line the device is listed but has no node to open.
+std::string usb_device_path(int id) {
+    return "/devices/pci0000:00/0000:00:14.0/usb1/1-" + std::to_string(id + 1);
+}
+
 std::string device_record(int id, const Device& device) {
     const std::string number = std::to_string(first_minor + id);
-    const std::string usb = "/devices/pci0000:00/0000:00:14.0/usb1/1-" + std::to_string(id + 1);
+    const std::string usb = usb_device_path(id);
     const std::string interface = usb + "/1-" + std::to_string(id + 1) + ":1.0";
     const std::string vid = hex4(device.vendor_id);
     const std::string pid = hex4(device.product_id);
@@ -63,6 +70,9 @@ std::string device_record(int id, const Device& device) {
 }  // namespace
 
 Bytes MockedHid::report_descriptor(const Device& device) {
+    if (device.descriptor) {
+        return *device.descriptor;
+    }
     Bytes descriptor;
     const auto append = [&descriptor](std::initializer_list<std::uint8_t> items) {
         for (const std::uint8_t item : items) {
@@ -86,6 +96,9 @@ struct Node {
     std::string devnode;
     std::vector<Bytes> written;
     UMockdevIoctlBase* handler = nullptr;
+    std::string sysfs_path;  // the usb_device's
+    bool unplugged = false;
+    bool delayed_one = false;
 };
 
 struct MockedHid::State {
@@ -93,6 +106,7 @@ struct MockedHid::State {
     std::vector<std::unique_ptr<Node>> nodes;
     // The testbed serves the nodes on a thread of its own.
     mutable std::mutex mutex;
+    std::vector<std::thread> late_deliveries;
 };
 
 namespace {
@@ -113,6 +127,10 @@ void answer(UMockdevIoctlClient* client, const Value& value) {
 // What hidapi asks of a node when it opens it and reads its identity.
 gboolean on_ioctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
     const Node& node = *static_cast<Node*>(data);
+    if (const std::lock_guard lock(node.owner->mutex); node.unplugged) {
+        umockdev_ioctl_client_complete(client, -1, ENODEV);
+        return TRUE;
+    }
     const Bytes descriptor = MockedHid::report_descriptor(node.device);
     switch (umockdev_ioctl_client_get_request(client)) {
     case HIDIOCGRDESCSIZE: {
@@ -147,17 +165,36 @@ void deliver_on(const MockedHid::State& state, const Node& node, const Bytes& re
     }
 }
 
+void deliver_late(Node& node, Bytes report) {
+    node.owner->late_deliveries.emplace_back([&node, report = std::move(report)] {
+        std::this_thread::sleep_for(node.device.first_reply_delay);
+        const std::lock_guard lock(node.owner->mutex);
+        deliver_on(*node.owner, node, report);
+    });
+}
+
 gboolean on_write(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
     Node& node = *static_cast<Node*>(data);
     UMockdevIoctlData* buffer = umockdev_ioctl_client_get_arg(client);
     const Bytes report(buffer->data, buffer->data + buffer->data_len);
     {
         const std::lock_guard lock(node.owner->mutex);
+        if (node.unplugged || (node.device.writes_that_pass && node.written.size() >= *node.device.writes_that_pass)) {
+            umockdev_ioctl_client_complete(client, -1, ENODEV);
+            return TRUE;
+        }
         node.written.push_back(report);
         if (node.device.endpoint) {
             node.device.endpoint->receive_output_report(report);
             while (std::optional<Bytes> input = node.device.endpoint->next_input_report()) {
-                deliver_on(*node.owner, node, *input);
+                if (node.device.first_reply_delay.count() > 0 && !node.delayed_one) {
+                    node.delayed_one = true;
+                    deliver_late(node, *input);
+                    continue;
+                }
+                for (int copy = node.device.replies_twice ? 2 : 1; copy > 0; --copy) {
+                    deliver_on(*node.owner, node, *input);
+                }
             }
         }
     }
@@ -172,6 +209,9 @@ MockedHid::MockedHid() : state_(std::make_unique<State>()) {
 }
 
 MockedHid::~MockedHid() {
+    for (std::thread& delivery : state_->late_deliveries) {
+        delivery.join();
+    }
     for (const std::unique_ptr<Node>& node : state_->nodes) {
         if (node->handler != nullptr) {
             umockdev_testbed_detach_ioctl(state_->testbed, node->devnode.c_str(), nullptr);
@@ -197,7 +237,16 @@ int MockedHid::add(Device device) {
         throw std::runtime_error("umockdev: " + message);
     }
     auto node = std::make_unique<Node>(Node{state_.get(), std::move(device), node_path(id)});
-    if (node->device.opens) {
+    node->sysfs_path = usb_device_path(id);
+    if (node->device.refused) {
+        // The testbed's node is a link to the pseudo-terminal that serves it.
+        gchar* root = umockdev_testbed_get_root_dir(state_->testbed);
+        const std::string link = std::string(root) + node->devnode;
+        g_free(root);
+        if (::chmod(link.c_str(), 0) != 0) {
+            throw std::runtime_error("cannot take the permissions of " + link);
+        }
+    } else if (node->device.opens) {
         node->handler = umockdev_ioctl_base_new();
         g_signal_connect(node->handler, "handle-ioctl", G_CALLBACK(on_ioctl), node.get());
         g_signal_connect(node->handler, "handle-write", G_CALLBACK(on_write), node.get());
@@ -209,6 +258,43 @@ int MockedHid::add(Device device) {
     }
     state_->nodes.push_back(std::move(node));
     return id;
+}
+
+std::unique_lock<std::mutex> MockedHid::hold() const {
+    return std::unique_lock(state_->mutex);
+}
+
+std::string MockedHid::root() const {
+    gchar* const folder = umockdev_testbed_get_root_dir(state_->testbed);
+    const std::string root = folder;
+    g_free(folder);
+    return root;
+}
+
+namespace {
+
+// umockdev's remove_device leaves the links that pointed into the removed device behind
+// (under sys/class, sys/bus, sys/dev and the node's own entries): drop every dangling one.
+int drop_dangling_link(const char* path, const struct stat* status, int type, FTW*) {
+    struct stat target {};
+    if (type == FTW_SL && S_ISLNK(status->st_mode) && ::stat(path, &target) != 0) {
+        ::unlink(path);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void MockedHid::unplug(int id) {
+    Node& node = *state_->nodes.at(static_cast<std::size_t>(id));
+    {
+        const std::lock_guard lock(state_->mutex);
+        node.unplugged = true;
+    }
+    umockdev_testbed_remove_device(state_->testbed, ("/sys" + node.sysfs_path).c_str());
+    const std::string root = this->root();
+    ::nftw((root + "/sys").c_str(), drop_dangling_link, 16, FTW_PHYS);
+    ::nftw((root + "/dev").c_str(), drop_dangling_link, 16, FTW_PHYS);
 }
 
 std::vector<Bytes> MockedHid::written(int id) const {

@@ -15,6 +15,7 @@
 // mocked-board program and add_mocked_board_test (tests/mocked/CMakeLists.txt).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -30,13 +31,25 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Each device's descriptor: a vendor-defined collection with one input and one output
 // report of report_bytes data bytes each, numbered with report_id when there is one.
+// Or the descriptor given whole.
 struct Device {
     std::uint16_t vendor_id = 0x1352;
     std::uint16_t product_id = 0x0100;
     std::uint8_t report_bytes = 8;
     std::optional<std::uint8_t> report_id;
-    bool opens = true;  // false: listed, but its node cannot be opened
+    std::optional<std::vector<std::uint8_t>> descriptor;  // replaces the one made of the above
+    bool opens = true;  // false: listed, but its node is gone
+    // Listed with its node, which this user may not open (as without the udev rule). Root
+    // may open it all the same: such a test runs as an ordinary user.
+    bool refused = false;
     std::shared_ptr<sim::ReportEndpoint> endpoint;  // null: writes are only recorded
+    // The endpoint's first input report arrives this much later than its request; the
+    // others as soon as they are made.
+    std::chrono::milliseconds first_reply_delay{0};
+    bool replies_twice = false;  // every input report arrives two times
+    // Writes past this many fail with ENODEV, as when the board is pulled out mid-run while
+    // its node lingers; unset: none fails.
+    std::optional<std::size_t> writes_that_pass;
 };
 
 class MockedHid {
@@ -54,6 +67,16 @@ public:
 
     // Every report written to the device's node, in order, as it arrived.
     std::vector<Bytes> written(int id) const;
+
+    // While held, no write reaches an endpoint: the test reads its state between reports.
+    std::unique_lock<std::mutex> hold() const;
+
+    // The device pulled out: its open node fails writes and ioctls with ENODEV and it
+    // leaves the mocked sysfs, so hidapi lists it no more. Plugging it back in is add()
+    // again, which gives it a new node, as the kernel often does.
+    void unplug(int id);
+    // The testbed's folder, under which /dev and /sys are mocked.
+    std::string root() const;
 
     struct State;
 
