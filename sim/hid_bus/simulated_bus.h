@@ -1,6 +1,7 @@
 // A HID bus in memory, behind the same platform seam as the Win32 backend. It lists any
 // sequence of interfaces, fails any step on request, hands reports to the endpoint behind
-// each interface and records every platform step, waits included, without sleeping.
+// each interface and, when asked, records every platform step, waits included, without
+// sleeping.
 #pragma once
 
 #include <cstdint>
@@ -77,7 +78,8 @@ class SimulatedBus {
 public:
     static SimulatedBus& instance();
 
-    // No interfaces, a binding that succeeds, no recorded steps, no open handles.
+    // No interfaces, a binding that succeeds, no recorded steps and none recorded from now
+    // on, no open handles.
     void reset();
 
     // Adds an interface at the end of the listing; returns its id, its index in the listing.
@@ -100,6 +102,9 @@ public:
     void set_step_hook(std::function<void(Step::Kind)> hook) { step_hook_ = std::move(hook); }
     int interface_count() const { return static_cast<int>(interfaces_.size()); }
 
+    // Steps are recorded once asked for, until reset(): a host that never reads them (the
+    // virtual DLL) keeps none, however long it runs.
+    void record_steps() { recording_ = true; }
     const std::vector<Step>& steps() const { return steps_; }
     void clear_steps() { steps_.clear(); }
     std::vector<Step> steps_of(Step::Kind kind) const;
@@ -151,12 +156,17 @@ private:
             step_hook_(kind);
         }
     }
-    void record(Step step) { steps_.push_back(std::move(step)); }
+    void record(Step step) {
+        if (recording_) {
+            steps_.push_back(std::move(step));
+        }
+    }
 
     std::vector<Interface> interfaces_;
     std::vector<OpenHandle> handles_;
     tessel::platform::Binding binding_ = tessel::platform::Binding::bound;
     bool bound_ = false;
+    bool recording_ = false;
     std::vector<Step> steps_;
     std::function<void(SimulatedBus&)> populate_;
     std::function<void(Step::Kind)> step_hook_;
