@@ -12,35 +12,32 @@ constexpr std::uint8_t second_line = 0x40;
 // does not need it.
 constexpr int addressed_start = 4;
 
-// The DP state at a position: the run open there (none, the carried-on one, an addressed
-// one), whether the carried-on run was used, which run (if any) ends at the final
-// position, and whether any addressed run was used.
-enum Open : int { open_none, open_carried, open_addressed };
-enum Ending : int { ending_none, ending_carried, ending_addressed };
-
-constexpr int state_count = 3 * 2 * 3 * 2;
-constexpr int key_count = 2 * 3 * 2;
+// The DP state at a position: whether an addressed run is open there, whether the run
+// that leaves the counter at the final position has been closed, and whether any
+// addressed run was used. The carried-on run is chosen outside the DP (it may overlap the
+// run that ends at the final position, which a DP of disjoint runs would miss).
+constexpr int state_count = 2 * 2 * 2;
+constexpr int key_count = 2 * 2;
 
 struct State {
     int open;
-    int carried;
     int ending;
     int addressed;
 };
 
 constexpr int encode(const State& s) {
-    return ((s.open * 2 + s.carried) * 3 + s.ending) * 2 + s.addressed;
+    return (s.open * 2 + s.ending) * 2 + s.addressed;
 }
 
 constexpr State decode(int index) {
-    return {index / 12, (index / 6) % 2, (index / 2) % 3, index % 2};
+    return {index / 4, (index / 2) % 2, index % 2};
 }
 
-constexpr int key_of(int carried, int ending, int addressed) {
-    return (carried * 3 + ending) * 2 + addressed;
+constexpr int key_of(int ending, int addressed) {
+    return ending * 2 + addressed;
 }
 
-enum Action : std::uint8_t { act_skip, act_continue, act_carry, act_address };
+enum Action : std::uint8_t { act_skip, act_continue, act_address };
 
 struct Step {
     std::uint8_t from = 0;
@@ -48,16 +45,13 @@ struct Step {
     bool ends_final = false;  // the run closed before this position ends at the final position
 };
 
+using Steps = std::array<std::array<Step, state_count>, max_positions + 1>;
+
 // One space's problem as the DP sees it.
 struct Order {
     const SpaceNeeds* needs;
-    int counter;  // carried-on run may start here, -1 for none
-    int final;    // a run ending here leaves the counter at the final position, -1 for none
-};
-
-struct Outcome {
-    std::array<int, key_count> cost;
-    std::array<int, key_count> cut;
+    int counter;  // the carried-on run may start here, -1 for none
+    int final;    // a run ending before here leaves the counter at the final position, -1 for none
 };
 
 // The closings of the open run before position p: as it is, or (once) as the run that
@@ -65,23 +59,22 @@ struct Outcome {
 template <class Visit>
 void closings(const State& s, int p, const Order& order, Visit visit) {
     visit(s.ending, false);
-    if (s.open != open_none && s.ending == ending_none && p == order.final) {
-        visit(s.open == open_carried ? ending_carried : ending_addressed, true);
+    if (s.open && !s.ending && p == order.final) {
+        visit(1, true);
     }
 }
 
-// The DP along the order from `cut`, with no run crossing back over it. With `steps`, the
-// choices are kept so that the runs of a key can be read back.
-void run_dp(const Order& order, int cut, std::array<int, key_count>& best,
-            std::array<std::array<Step, state_count>, max_positions + 1>* steps) {
-    const int size = order.needs->size;
+// The addressed runs along the order from `cut`, none crossing back over it. With `steps`,
+// the choices are kept so that the runs of a key can be read back.
+void run_dp(const Order& order, const SpaceNeeds& needs, int cut, std::array<int, key_count>& best, Steps* steps) {
+    const int size = needs.size;
     std::array<int, state_count> now{};
     std::array<int, state_count> next{};
     now.fill(infinite);
-    now[encode({open_none, 0, ending_none, 0})] = 0;
+    now[encode({0, 0, 0})] = 0;
     for (int j = 0; j < size; ++j) {
         const int p = (cut + j) % size;
-        const Need need = order.needs->need[static_cast<std::size_t>(p)];
+        const Need need = needs.need[static_cast<std::size_t>(p)];
         next.fill(infinite);
         auto relax = [&](int from, const State& to, int cost, Action action, bool ends_final) {
             const int index = encode(to);
@@ -96,9 +89,8 @@ void run_dp(const Order& order, int cut, std::array<int, key_count>& best,
         // Carrying a run on first, so that on a tie the run keeps going.
         if (need != Need::blocked) {
             for (int from = 0; from < state_count; ++from) {
-                const State s = decode(from);
-                if (now[from] < infinite && s.open != open_none) {
-                    relax(from, s, now[from] + 1, act_continue, false);
+                if (now[from] < infinite && decode(from).open) {
+                    relax(from, decode(from), now[from] + 1, act_continue, false);
                 }
             }
         }
@@ -110,15 +102,11 @@ void run_dp(const Order& order, int cut, std::array<int, key_count>& best,
             const int cost = now[from];
             closings(s, p, order, [&](int ending, bool ends_final) {
                 if (need != Need::required) {
-                    relax(from, {open_none, s.carried, ending, s.addressed}, cost, act_skip, ends_final);
+                    relax(from, {0, ending, s.addressed}, cost, act_skip, ends_final);
                 }
-                if (need == Need::blocked) {
-                    return;
+                if (need != Need::blocked) {
+                    relax(from, {1, ending, 1}, cost + addressed_start, act_address, ends_final);
                 }
-                if (p == order.counter && s.carried == 0) {
-                    relax(from, {open_carried, 1, ending, s.addressed}, cost + 1, act_carry, ends_final);
-                }
-                relax(from, {open_addressed, s.carried, ending, 1}, cost + addressed_start, act_address, ends_final);
             });
         }
         now = next;
@@ -130,11 +118,11 @@ void run_dp(const Order& order, int cut, std::array<int, key_count>& best,
         }
         const State s = decode(from);
         closings(s, cut, order, [&](int ending, bool ends_final) {
-            const int key = key_of(s.carried, ending, s.addressed);
+            const int key = key_of(ending, s.addressed);
             if (now[from] < best[key]) {
                 best[key] = now[from];
                 if (steps) {
-                    // Read back from the end: the final slot holds the state and whether it closed at the final position.
+                    // Slot 0 is free: it keeps, per key, the state the walk back starts from.
                     (*steps)[0][static_cast<std::size_t>(key)] = {static_cast<std::uint8_t>(from), act_skip, ends_final};
                 }
             }
@@ -142,31 +130,104 @@ void run_dp(const Order& order, int cut, std::array<int, key_count>& best,
     }
 }
 
-Outcome solve(const Order& order) {
-    Outcome outcome{};
-    outcome.cost.fill(infinite);
-    outcome.cut.fill(0);
-    const int size = order.needs->size;
-    bool any_start = false;
-    for (int cut = 0; cut < size; ++cut) {
-        // Some run starts at the cut in every plan that has runs, and a run worth having
-        // starts at a cell that must be written, or where the counter stands.
-        if (order.needs->need[static_cast<std::size_t>(cut)] != Need::required && cut != order.counter) {
+// The best addressed runs for each key over every cut: some run starts at the cut in
+// every plan that has runs, and a run worth having starts at a cell that must be written.
+void solve_runs(const Order& order, const SpaceNeeds& needs, std::array<int, key_count>& cost,
+                std::array<int, key_count>& cut_of) {
+    cost.fill(infinite);
+    bool any_due = false;
+    for (int cut = 0; cut < needs.size; ++cut) {
+        if (needs.need[static_cast<std::size_t>(cut)] != Need::required) {
             continue;
         }
-        any_start = true;
+        any_due = true;
         std::array<int, key_count> best{};
         best.fill(infinite);
-        run_dp(order, cut, best, nullptr);
+        run_dp(order, needs, cut, best, nullptr);
         for (int key = 0; key < key_count; ++key) {
-            if (best[key] < outcome.cost[key]) {
-                outcome.cost[key] = best[key];
-                outcome.cut[key] = cut;
+            if (best[key] < cost[key]) {
+                cost[key] = best[key];
+                cut_of[key] = cut;
             }
         }
     }
-    if (!any_start) {
-        outcome.cost[key_of(0, ending_none, 0)] = 0;
+    if (!any_due) {
+        cost[key_of(0, 0)] = 0;
+        cut_of[key_of(0, 0)] = -1;
+    }
+}
+
+// A space's best plan for each combination of: a carried-on run used, which run (if any)
+// ends at the final position (none, the carried-on one, an addressed one), and whether
+// any addressed run is used.
+constexpr int outcome_keys = 2 * 3 * 2;
+enum Ending : int { ending_none, ending_carried, ending_addressed };
+
+constexpr int outcome_key(int carried, int ending, int addressed) {
+    return (carried * 3 + ending) * 2 + addressed;
+}
+
+struct Outcome {
+    std::array<int, outcome_keys> cost{};
+    std::array<int, outcome_keys> carried_length{};  // positions the carried-on run writes
+    std::array<int, outcome_keys> cut{};
+};
+
+Outcome solve(const Order& order) {
+    Outcome outcome;
+    outcome.cost.fill(infinite);
+    const SpaceNeeds& needs = *order.needs;
+    const int size = needs.size;
+    auto offer = [&](int key, int cost, int carried_length, int cut) {
+        if (cost < outcome.cost[key]) {
+            outcome.cost[key] = cost;
+            outcome.carried_length[key] = carried_length;
+            outcome.cut[key] = cut;
+        }
+    };
+    std::array<int, key_count> cost{};
+    std::array<int, key_count> cut{};
+    solve_runs(order, needs, cost, cut);
+    for (int ending = 0; ending < 2; ++ending) {
+        for (int addressed = 0; addressed < 2; ++addressed) {
+            const int key = key_of(ending, addressed);
+            if (cost[key] < infinite) {
+                offer(outcome_key(0, ending ? ending_addressed : ending_none, addressed), cost[key], 0, cut[key]);
+            }
+        }
+    }
+    if (order.counter < 0) {
+        return outcome;
+    }
+    // The carried-on run from the counter, ending at the end of a stretch of cells due, or
+    // where it leaves the counter at the final position; what it writes is then done.
+    SpaceNeeds rest = needs;
+    for (int length = 1; length <= size; ++length) {
+        const int p = (order.counter + length - 1) % size;
+        if (needs.need[static_cast<std::size_t>(p)] == Need::blocked) {
+            break;
+        }
+        rest.need[static_cast<std::size_t>(p)] = Need::passable;
+        const int after = (p + 1) % size;
+        const bool stretch_end = needs.need[static_cast<std::size_t>(p)] == Need::required &&
+                                 (length == size || needs.need[static_cast<std::size_t>(after)] != Need::required);
+        const bool at_final = after == order.final;
+        if (!stretch_end && !at_final) {
+            continue;
+        }
+        solve_runs(order, rest, cost, cut);
+        for (int ending = 0; ending < 2; ++ending) {
+            for (int addressed = 0; addressed < 2; ++addressed) {
+                const int key = key_of(ending, addressed);
+                if (cost[key] < infinite) {
+                    offer(outcome_key(1, ending ? ending_addressed : ending_none, addressed), cost[key] + length,
+                          length, cut[key]);
+                }
+            }
+        }
+        if (at_final && cost[key_of(0, 0)] == 0) {
+            offer(outcome_key(1, ending_carried, 0), length, length, -1);
+        }
     }
     return outcome;
 }
@@ -178,18 +239,31 @@ struct Traced {
 };
 
 // The runs of one key, read back from the DP's choices at its cut.
-Traced trace(const Order& order, Space space, int key, int cut, bool any_start) {
+Traced trace(const Order& order, Space space, const Outcome& outcome, int key) {
     Traced traced;
-    if (!any_start) {
+    const int size = order.needs->size;
+    const int carried = outcome.carried_length[key];
+    SpaceNeeds rest = *order.needs;
+    if (carried > 0) {
+        traced.runs[0] = {space, static_cast<std::int16_t>(order.counter), static_cast<std::int16_t>(carried), false};
+        traced.count = 1;
+        if ((key / 2) % 3 == ending_carried) {
+            traced.ending = 0;
+        }
+        for (int i = 0; i < carried; ++i) {
+            rest.need[static_cast<std::size_t>((order.counter + i) % size)] = Need::passable;
+        }
+    }
+    const int cut = outcome.cut[key];
+    if (cut < 0) {
         return traced;
     }
-    static_assert(key_count <= state_count);
-    std::array<std::array<Step, state_count>, max_positions + 1> steps{};
+    Steps steps{};
     std::array<int, key_count> best{};
     best.fill(infinite);
-    run_dp(order, cut, best, &steps);
-    const int size = order.needs->size;
-    const Step last = steps[0][static_cast<std::size_t>(key)];
+    run_dp(order, rest, cut, best, &steps);
+    const int dp_key = key_of((key / 2) % 3 == ending_addressed, key % 2);
+    const Step last = steps[0][static_cast<std::size_t>(dp_key)];
     int state = last.from;
     bool closes_final = last.ends_final;
     // Walk back; runs come out last first.
@@ -199,17 +273,16 @@ Traced trace(const Order& order, Space space, int key, int cut, bool any_start) 
     int run_end = -1;  // one past the run's last position (in steps from the cut), while in a run
     for (int j = size; j > 0; --j) {
         const Step step = steps[static_cast<std::size_t>(j)][static_cast<std::size_t>(state)];
-        const State s = decode(state);
-        if (s.open != open_none && run_end < 0) {
+        if (decode(state).open && run_end < 0) {
             run_end = j;
             if (closes_final) {
                 reversed_ending = reversed_count;
             }
         }
-        if (step.action == act_carry || step.action == act_address) {
+        if (step.action == act_address) {
             reversed[static_cast<std::size_t>(reversed_count++)] = {
                 space, static_cast<std::int16_t>((cut + j - 1) % size), static_cast<std::int16_t>(run_end - (j - 1)),
-                step.action == act_address};
+                true};
             run_end = -1;
         }
         // What closed before position j-1 ended at the final position when this step says so.
@@ -217,22 +290,14 @@ Traced trace(const Order& order, Space space, int key, int cut, bool any_start) 
         state = step.from;
     }
     for (int i = 0; i < reversed_count; ++i) {
-        traced.runs[static_cast<std::size_t>(i)] = reversed[static_cast<std::size_t>(reversed_count - 1 - i)];
+        traced.runs[static_cast<std::size_t>(traced.count + i)] =
+            reversed[static_cast<std::size_t>(reversed_count - 1 - i)];
     }
-    traced.count = reversed_count;
     if (reversed_ending >= 0) {
-        traced.ending = reversed_count - 1 - reversed_ending;
+        traced.ending = traced.count + reversed_count - 1 - reversed_ending;
     }
+    traced.count += reversed_count;
     return traced;
-}
-
-bool has_start(const Order& order) {
-    for (int p = 0; p < order.needs->size; ++p) {
-        if (order.needs->need[static_cast<std::size_t>(p)] == Need::required || p == order.counter) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -267,14 +332,14 @@ Plan plan_flush(const Problem& problem) {
         bool control_alone = false;
     } best;
 
-    for (int dd_key = 0; dd_key < key_count; ++dd_key) {
+    for (int dd_key = 0; dd_key < outcome_keys; ++dd_key) {
         if (dd.cost[dd_key] >= infinite) {
             continue;
         }
         const int dd_carried = dd_key / 6;
         const int ending = (dd_key / 2) % 3;
         const int dd_addressed = dd_key % 2;
-        for (int cg_key = 0; cg_key < key_count; ++cg_key) {
+        for (int cg_key = 0; cg_key < outcome_keys; ++cg_key) {
             if (cg.cost[cg_key] >= infinite) {
                 continue;
             }
@@ -319,8 +384,8 @@ Plan plan_flush(const Problem& problem) {
     result.cost = best.cost;
     result.set_final = best.final;
     result.display_control = problem.display_control;
-    const Traced dd_runs = trace(ddram, Space::ddram, best.dd_key, dd.cut[best.dd_key], has_start(ddram));
-    const Traced cg_runs = trace(cgram, Space::cgram, best.cg_key, cg.cut[best.cg_key], has_start(cgram));
+    const Traced dd_runs = trace(ddram, Space::ddram, dd, best.dd_key);
+    const Traced cg_runs = trace(cgram, Space::cgram, cg, best.cg_key);
     auto add = [&](const Run& run) { result.runs[static_cast<std::size_t>(result.run_count++)] = run; };
     // The carried-on run first, then CGRAM, then DDRAM with the run that ends at the
     // final position last.
