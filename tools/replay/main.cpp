@@ -1,6 +1,6 @@
-// lcd-replay [TRACE | -]: replays a trace of board reports through the emulated USB-IO board
-// and prints what the panel holds afterwards. Reads the file TRACE, or standard input when
-// it is absent or "-". Exit 0 printed, 1 a trace that cannot be read or has a malformed
+// lcd-replay [--size COLUMNSxLINES] [TRACE | -]: replays a trace of board reports through the
+// emulated USB-IO board and prints what the panel holds afterwards (a 16x2 glass unless
+// --size says otherwise). Reads the file TRACE, or standard input when it is absent or "-". Exit 0 printed, 1 a trace that cannot be read or has a malformed
 // line, or output that could not be written; 2 a bad command line.
 #include <cstdio>
 
@@ -13,11 +13,14 @@ constexpr char tool[] = "lcd-replay";
 }
 
 int main(int argc, char** argv) {
-    if (argc > 2) {
-        std::fputs("usage: lcd-replay [TRACE | -]\n", stderr);
+    sim::UsbIoBoard board;
+    if (!trace_tool::take_size_option(tool, argc, argv, board)) {
         return trace_tool::exit_usage;
     }
-    sim::UsbIoBoard board;
+    if (argc > 2) {
+        std::fputs("usage: lcd-replay [--size COLUMNSxLINES] [TRACE | -]\n", stderr);
+        return trace_tool::exit_usage;
+    }
     if (!trace_tool::play_trace(tool, argc == 2 ? argv[1] : trace_tool::standard_input, board)) {
         return trace_tool::exit_failed;
     }
