@@ -1,7 +1,7 @@
 // The library's calls over the do-nothing platform: what the library itself costs.
 #include <benchmark/benchmark.h>
 
-#include "device_table.h"
+#include "library_reset.h"
 #include "heap_count.h"
 #include "null_platform.h"
 #include "tessel.h"

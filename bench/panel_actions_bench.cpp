@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "device_table.h"
+#include "library_reset.h"
 #include "local_clock.h"
 #include "null_platform.h"
 #include "panel_driver.h"

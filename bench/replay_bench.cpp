@@ -1,9 +1,10 @@
 // lcd-replay over traces of 10^3 and 10^6 reports: reports per second of the tool's own CPU
-// time, and its peak resident memory, which must not grow with the trace's length.
+// time, and its own peak resident memory, which must not grow with the trace's length.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/ptrace.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,26 +50,69 @@ struct ChildRun {
     long peak_kib = 0;
 };
 
+// The child's own peak resident memory, VmHWM of its memory after exec. Its rusage maxrss
+// cannot tell it: the kernel keeps there the peak of the memory the child replaced at exec
+// too, which for a child made by fork or vfork is this process's, many times the tool's.
+long peak_after_exec(pid_t child) {
+    std::ifstream status("/proc/" + std::to_string(child) + "/status");
+    std::string field;
+    while (status >> field) {
+        if (field == "VmHWM:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+    }
+    return 0;
+}
+
+// Runs lcd-replay on the trace, output to /dev/null, traced so that it stops once on its
+// way out, while its memory is still there to be read.
 ChildRun run_replay(const fs::path& trace) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     std::string program = LCD_REPLAY;
     std::string argument = trace.string();
     char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t child = 0;
     ChildRun run;
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        if (wait4(child, &status, 0, &usage) == child) {
-            run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            run.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-            run.peak_kib = usage.ru_maxrss;
-        }
+    const pid_t child = fork();
+    if (child < 0) {
+        return run;
     }
-    posix_spawn_file_actions_destroy(&actions);
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+            _exit(126);
+        }
+        execve(program.c_str(), argv, environ);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    // The first stop is at exec; from there on, a stop just before the exit.
+    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status) ||
+        ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL) != 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return run;
+    }
+    ptrace(PTRACE_CONT, child, nullptr, nullptr);
+    for (;;) {
+        if (wait4(child, &status, 0, &usage) != child) {
+            return run;
+        }
+        if (!WIFSTOPPED(status)) {
+            break;
+        }
+        int signal = 0;
+        if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+            run.peak_kib = peak_after_exec(child);
+        } else {
+            signal = WSTOPSIG(status);  // a signal for the tool: it gets it as it would untraced
+        }
+        ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
+    }
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.peak_kib > 0;
+    run.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return run;
 }
 

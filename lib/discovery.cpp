@@ -1,7 +1,7 @@
 // Binding hid.dll, walking the HID interfaces and keeping the supported boards in the table.
 #include "discovery.h"
 
-#include "device_table.h"
+#include "library_state.h"
 
 namespace tessel {
 namespace {

@@ -2,11 +2,14 @@
 #include "transfers.h"
 
 #include "command_report.h"
-#include "device_table.h"
+#include "library_state.h"
 #include "discovery.h"
 
 namespace tessel {
 namespace {
+
+// Wait between a read request and the read of its reply, in milliseconds.
+constexpr std::uint32_t input_settle_ms = 50;
 
 struct Board {
     platform::DeviceHandle handle;

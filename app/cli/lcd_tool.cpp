@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "bounded_text.h"
-#include "device_table.h"
 #include "morvel_version.h"
 #include "panel_driver.h"
 #include "panel_outlet.h"
 #include "panel_text.h"
+#include "supported_boards.h"
 #include "tessel.h"
 
 namespace lcd_tool {

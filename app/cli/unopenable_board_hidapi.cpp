@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "device_table.h"
+#include "supported_boards.h"
 
 namespace {
 

@@ -136,6 +136,7 @@ void Display::bar_cell(int column, int line, int lit, int steps, bool vertical) 
     if (lit >= steps) {
         code = glyphs::rom_full_block;
     } else if (lit > 0) {
+        put(column, line, blank);  // the cell's own old glyph does not hold on to its slot
         const int slot = layer_slot(vertical ? glyphs::vbar_cell(lit) : glyphs::hbar_cell(lit));
         code = slot >= 0 ? static_cast<std::uint8_t>(slot) : 2 * lit >= steps ? glyphs::rom_full_block : blank;
     }
@@ -148,11 +149,7 @@ void Display::hbar(int column, int line, int length, int promille) {
     }
     const int steps = length * glyphs::hbar_steps;
     const int lit = (std::clamp(promille, 0, promille_whole) * steps + promille_whole / 2) / promille_whole;
-    // Blank first, so that the bar's own partial cell frees its slot for the new one.
-    for (int cell = 0; cell < length; ++cell) {
-        put(column + cell, line, blank);
-    }
-    for (int cell = 0; cell < length; ++cell) {
+    for (int cell = 0; cell * glyphs::hbar_steps < lit; ++cell) {
         bar_cell(column + cell, line, std::clamp(lit - cell * glyphs::hbar_steps, 0, glyphs::hbar_steps),
                  glyphs::hbar_steps, false);
     }
@@ -164,10 +161,7 @@ void Display::vbar(int column, int line, int length, int promille) {
     }
     const int steps = length * glyphs::vbar_steps;
     const int lit = (std::clamp(promille, 0, promille_whole) * steps + promille_whole / 2) / promille_whole;
-    for (int cell = 0; cell < length; ++cell) {
-        put(column, line - cell, blank);
-    }
-    for (int cell = 0; cell < length; ++cell) {
+    for (int cell = 0; cell * glyphs::vbar_steps < lit; ++cell) {
         bar_cell(column, line - cell, std::clamp(lit - cell * glyphs::vbar_steps, 0, glyphs::vbar_steps),
                  glyphs::vbar_steps, true);
     }

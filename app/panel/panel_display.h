@@ -72,8 +72,10 @@ public:
 
     // Bars, `promille` thousandths of `length` cells, rounded to the nearest step:
     // rightwards from (column, line) in fifths of a cell, or upwards from it in eighths.
-    // Every cell of the length is written: full blocks from the ROM, one partial cell from
-    // a custom character, blanks beyond. Cells outside the frame are left out.
+    // As the daemons' bar widgets do, only the lit cells are written (full blocks from the
+    // ROM, one partial cell from a custom character); the rest of the length is left as it
+    // is, so a frame that is not cleared first keeps what it held there. Cells outside the
+    // frame are left out.
     void hbar(int column, int line, int length, int promille);
     void vbar(int column, int line, int length, int promille);
     // An icon from the ROM where it has one (full block, left and right arrows), else from
@@ -95,11 +97,14 @@ public:
     // The reports the latest flush planned for the frame (its start not counted).
     int planned_reports() const { return planned_reports_; }
 
+    // The board was found gone outside a flush (a caller's own check): the next flush
+    // finds it again, starts the panel and writes everything, as after a failed one.
+    void forget_panel();
+
 private:
     enum class Owner : std::uint8_t { none, caller, layer };
     enum class Counter : std::uint8_t { unknown, ddram, cgram };
 
-    void forget_panel();
     void send_plan();
     bool slot_in_use(int slot) const;
     // A slot showing `rows` for a bar or icon: one that already holds them, else a free one;

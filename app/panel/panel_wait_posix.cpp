@@ -3,5 +3,5 @@
 #include "monotonic_sleep.h"
 
 void panel_wait_ms(std::uint32_t milliseconds) {
-    tessel::platform::sleep_monotonic_ms(milliseconds);
+    morvel::sleep_monotonic_ms(milliseconds);
 }

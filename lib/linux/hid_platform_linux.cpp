@@ -136,7 +136,7 @@ bool read_report(DeviceHandle handle, std::uint8_t* report, std::size_t length) 
 }
 
 void wait_ms(std::uint32_t milliseconds) {
-    sleep_monotonic_ms(milliseconds);
+    morvel::sleep_monotonic_ms(milliseconds);
 }
 
 }  // namespace tessel::platform

@@ -46,6 +46,7 @@ bool HexBytesReader::finish() {
     if (digits_ != 0) {
         if (bytes_.size() == longest_) {
             bad_ = true;
+            too_long_ = true;
             return false;
         }
         bytes_.push_back(static_cast<std::uint8_t>(value_));
@@ -60,6 +61,7 @@ void HexBytesReader::clear() {
     digits_ = 0;
     value_ = 0;
     bad_ = false;
+    too_long_ = false;
 }
 
 std::optional<std::vector<std::uint8_t>> parse_hex_bytes(std::string_view text) {

@@ -24,6 +24,8 @@ public:
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
     // Forgets everything, for the next text; keeps the memory of the bytes.
     void clear();
+    // The text was not hex bytes because it held more than `longest` of them.
+    bool too_long() const { return too_long_; }
 
 private:
     std::size_t longest_;
@@ -31,6 +33,7 @@ private:
     int digits_ = 0;  // of the byte being read
     int value_ = 0;
     bool bad_ = false;
+    bool too_long_ = false;
 };
 
 std::optional<std::vector<std::uint8_t>> parse_hex_bytes(std::string_view text);

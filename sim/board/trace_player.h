@@ -26,6 +26,8 @@ public:
 
     // The first malformed line, counting from 1; 0 while there is none.
     std::uint64_t malformed_line() const { return malformed_line_; }
+    // What is wrong with it.
+    ReportParser::Fault fault() const { return parser_.fault(); }
     // The lines ended so far.
     std::uint64_t lines() const { return parser_.line(); }
 

@@ -1,7 +1,7 @@
 // Puts the library back to its state at load, over an empty simulated bus.
 #pragma once
 
-#include "device_table.h"
+#include "library_reset.h"
 #include "simulated_bus.h"
 
 namespace test_support {

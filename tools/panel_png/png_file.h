@@ -1,13 +1,20 @@
 // The panel picture as a PNG file, 8-bit RGB.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "panel_raster.h"
 
 namespace panel_png {
 
-// False when the file cannot be written.
+// Writes the picture to an open file; false, errno telling, when a write failed.
+bool write_png(const sim::render::PanelImage& image, std::FILE* file);
+
+// Writes the picture to `path`. A regular file (or none yet) is written as a temporary file
+// beside it and renamed over it once whole, so a failure midway (a full disk, a file size
+// limit) leaves the old picture as it was and no part of the new one. Anything else there
+// (a device, a pipe) is written in place. False, errno telling, when it could not be done.
 bool write_png(const sim::render::PanelImage& image, const std::string& path);
 
 }  // namespace panel_png

@@ -22,6 +22,19 @@ std::string at_line(std::uint64_t line, std::string_view problem) {
     return "line " + std::to_string(line) + ": " + std::string(problem);
 }
 
+std::string fault_text(sim::ReportParser::Fault fault) {
+    switch (fault) {
+    case sim::ReportParser::Fault::report_too_long:
+        return "a report longer than " + std::to_string(sim::longest_report) + " bytes";
+    case sim::ReportParser::Fault::comment_too_long:
+        return "a comment longer than " + std::to_string(sim::longest_comment) + " bytes";
+    case sim::ReportParser::Fault::carriage_return:
+        return "a carriage return not ending the line";
+    default:
+        return "not a report (hex bytes apart by spaces)";
+    }
+}
+
 // Reads the descriptor to its end through the player; false, told, at the first failure.
 bool play_descriptor(std::string_view tool, std::string_view name, int descriptor, sim::TracePlayer& player) {
     std::array<char, chunk_size> chunk;
@@ -37,7 +50,7 @@ bool play_descriptor(std::string_view tool, std::string_view name, int descripto
         const bool played = got == 0 ? player.finish()
                                      : player.take({chunk.data(), static_cast<std::size_t>(got)});
         if (!played) {
-            tell(tool, name, at_line(player.malformed_line(), "not a report (hex bytes apart by spaces)"));
+            tell(tool, name, at_line(player.malformed_line(), fault_text(player.fault())));
             return false;
         }
         if (got == 0) {
@@ -47,65 +60,6 @@ bool play_descriptor(std::string_view tool, std::string_view name, int descripto
 }
 
 }  // namespace
-
-namespace {
-
-bool whole_number(std::string_view digits, int& number) {
-    if (digits.empty() || digits.size() > 3) {
-        return false;
-    }
-    number = 0;
-    for (const char digit : digits) {
-        if (digit < '0' || digit > '9') {
-            return false;
-        }
-        number = number * 10 + (digit - '0');
-    }
-    return true;
-}
-
-bool set_size(std::string_view size, sim::UsbIoBoard& board) {
-    const std::size_t cross = size.find('x');
-    int columns = 0;
-    int lines = 0;
-    return cross != std::string_view::npos && whole_number(size.substr(0, cross), columns) &&
-           whole_number(size.substr(cross + 1), lines) && board.panel().set_glass(columns, lines);
-}
-
-}  // namespace
-
-bool take_size_option(std::string_view tool, int& argc, char** argv, sim::UsbIoBoard& board) {
-    constexpr std::string_view option = "--size";
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        int taken = 0;
-        std::string_view value;
-        if (argument == option && i + 1 < argc) {
-            value = argv[i + 1];
-            taken = 2;
-        } else if (argument.starts_with(option) && argument.size() > option.size() && argument[option.size()] == '=') {
-            value = argument.substr(option.size() + 1);
-            taken = 1;
-        } else if (argument == option) {
-            tell(tool, option, "needs a size, such as 20x4");
-            return false;
-        } else {
-            continue;
-        }
-        if (!set_size(value, board)) {
-            tell(tool, value,
-                 "not a panel size: 2 or 4 lines of 8 to 40 columns, at most 80 cells (16x2, 20x2, 24x2, 40x2, 16x4, "
-                 "20x4)");
-            return false;
-        }
-        for (int rest = i; rest + taken <= argc; ++rest) {
-            argv[rest] = argv[rest + taken];
-        }
-        argc -= taken;
-        --i;
-    }
-    return true;
-}
 
 bool play_trace(std::string_view tool, std::string_view path, sim::UsbIoBoard& board) {
     sim::TracePlayer player(board);

@@ -23,11 +23,6 @@ bool play_trace(std::string_view tool, std::string_view path, sim::UsbIoBoard& b
 // get there, a failure at the close included.
 bool write_standard_output(std::string_view tool, std::string_view text);
 
-// Takes "--size COLUMNSxLINES" (or "--size=COLUMNSxLINES") out of the arguments and gives
-// the board's panel that glass; 16x2 without it. False, told, for a size one controller
-// cannot drive or a missing value.
-bool take_size_option(std::string_view tool, int& argc, char** argv, sim::UsbIoBoard& board);
-
 // "WHAT: the system's text for error", or WHAT alone when error is 0.
 std::string problem(std::string_view what, int error);
 

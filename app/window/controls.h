@@ -1,0 +1,9 @@
+// The main window's two edit fields and two push buttons.
+#pragma once
+
+#include <windows.h>
+
+#include "window_names.h"
+
+// Creates the controls in the order of their ids, each with the given font.
+void create_controls(HWND parent, HFONT font);

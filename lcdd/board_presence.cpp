@@ -1,0 +1,76 @@
+#include "board_presence.h"
+
+#include <cstdio>
+
+#include "lcdd_driver.h"
+#include "tessel.h"
+
+namespace morvel_lcdd {
+
+bool BoardPresence::discover(Clock::time_point now) {
+    last_look_ = now;
+    // uio_find closes the rows of an earlier discovery before it opens the boards again.
+    if (uio_find(0, 0, 0, 0) != 0 || -uio_getdevs(0, 0, 0, 0) <= board_) {
+        return false;
+    }
+    uio_seldev(board_, 0, 0, 0);
+    present_ = true;
+    last_question_ = now;
+    return true;
+}
+
+bool BoardPresence::start(Clock::time_point now) {
+    if (discover(now)) {
+        return true;
+    }
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "morvel: no USB-IO board at row %d yet; the panel comes up within a second of its arrival", board_);
+    tell_(lcdd::notice, message);
+    return false;
+}
+
+bool BoardPresence::ready(Clock::time_point now) {
+    if (present_) {
+        return true;
+    }
+    if (now - last_look_ < retry_interval || !discover(now)) {
+        return false;
+    }
+    char message[160];
+    std::snprintf(message, sizeof message, "morvel: USB-IO board at row %d found; showing the current screen", board_);
+    tell_(lcdd::notice, message);
+    return true;
+}
+
+void BoardPresence::lose() {
+    if (!present_) {
+        return;
+    }
+    present_ = false;
+    tell_(lcdd::warning, "morvel: lost the USB-IO board; looking for it once a second");
+}
+
+bool BoardPresence::answers(Clock::time_point now) {
+    if (!present_) {
+        return false;
+    }
+    if (now - last_question_ < retry_interval) {
+        return true;
+    }
+    last_question_ = now;
+    // A read of port 0: one request, one reply, nothing changed on the board.
+    std::int32_t value = 0;
+    if (uio_inp(&value, 0, 0, 0) != 0) {
+        lose();
+        return false;
+    }
+    return true;
+}
+
+void BoardPresence::stop() {
+    uio_free(0, 0, 0, 0);
+    present_ = false;
+}
+
+}  // namespace morvel_lcdd

@@ -1,0 +1,50 @@
+// Whether the module's board is in hand, and finding it again. LCDd starts at boot, often
+// before the board is plugged in, and keeps serving while it is away: discovery runs at
+// most once a second from the frames, and each change is told once, not once a frame.
+#pragma once
+
+#include <chrono>
+
+#include "panel_display.h"
+
+namespace morvel_lcdd {
+
+using Clock = std::chrono::steady_clock;
+inline constexpr Clock::duration retry_interval = std::chrono::seconds(1);
+
+// Where the presence tells its news (LCDd's report in the module).
+using Teller = void (*)(int level, const char* message);
+
+class BoardPresence final : public panel::BoardLink {
+public:
+    BoardPresence(int board, Teller tell) : board_(board), tell_(tell) {}
+
+    // The first discovery; false (told once) when the board is not there yet.
+    bool start(Clock::time_point now);
+    // True when the board is in hand; while it is away, looks again once a retry interval
+    // has passed since the last look.
+    bool ready(Clock::time_point now);
+    // A frame did not reach the board.
+    void lose();
+    // Whether the board still answers, asked at most once a retry interval: a frame that
+    // changes nothing writes nothing, and a board pulled out and plugged back in would
+    // otherwise stay blank until the screen changes. False (told once) when it is gone.
+    bool answers(Clock::time_point now);
+    // Closes the boards.
+    void stop();
+
+    bool present() const { return present_; }
+    // The display asks after a failed flush: by then ready() has found the board again.
+    bool reconnect() override { return present_; }
+
+private:
+    bool discover(Clock::time_point now);
+
+    int board_;
+    Teller tell_;
+    bool present_ = false;
+    Clock::time_point last_look_{};
+    Clock::time_point last_question_{};
+};
+
+}  // namespace morvel_lcdd

@@ -1,0 +1,199 @@
+// morvel.so: the LCDd driver module for the HD44780 panel on a USB-IO board. LCDd draws
+// each frame into the panel display (clear, then the widgets), and the display sends the
+// difference at flush. Coordinates from the core are 1-based; the display's are 0-based.
+// Nothing may throw into LCDd: every entry point is noexcept and allocates nothing that
+// throws.
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "board_presence.h"
+#include "lcdd_driver.h"
+#include "morvel_settings.h"
+#include "panel_display.h"
+
+#define MORVEL_EXPORT extern "C" __attribute__((visibility("default")))
+
+#define MORVEL_EXPORTED_DATA __attribute__((visibility("default")))
+
+extern "C" {
+MORVEL_EXPORTED_DATA char* api_version = const_cast<char*>("0.5");
+MORVEL_EXPORTED_DATA int stay_in_foreground = 0;
+// One panel per LCDd: the panel driver and the library keep process-wide state.
+MORVEL_EXPORTED_DATA int supports_multiple = 0;
+MORVEL_EXPORTED_DATA char* symbol_prefix = const_cast<char*>("morvel_");
+}
+
+namespace {
+
+using morvel_lcdd::BoardPresence;
+using morvel_lcdd::Clock;
+
+void tell(int level, const char* message) {
+    report(level, "%s", message);
+}
+
+struct Module {
+    Module(const morvel_lcdd::Settings& settings)
+        : presence(settings.board, tell), display(settings.geometry, presence) {}
+
+    BoardPresence presence;
+    panel::Display display;
+    char info[96] = {};
+};
+
+Module& module_of(LcddDriver* driver) {
+    return *static_cast<Module*>(driver->private_data);
+}
+
+const char* setting(LcddDriver* driver, const char* key, const char* fallback) {
+    const char* value = driver->config_get_string(driver->name, key, 0, fallback);
+    return value != nullptr ? value : fallback;
+}
+
+std::optional<panel::Icon> panel_icon(int code) {
+    switch (code) {
+    case lcdd::icon_block_filled: return panel::Icon::block_filled;
+    case lcdd::icon_heart_open: return panel::Icon::heart_open;
+    case lcdd::icon_heart_filled: return panel::Icon::heart_filled;
+    case lcdd::icon_arrow_up: return panel::Icon::arrow_up;
+    case lcdd::icon_arrow_down: return panel::Icon::arrow_down;
+    case lcdd::icon_arrow_left: return panel::Icon::arrow_left;
+    case lcdd::icon_arrow_right: return panel::Icon::arrow_right;
+    case lcdd::icon_checkbox_off: return panel::Icon::checkbox_off;
+    case lcdd::icon_checkbox_on: return panel::Icon::checkbox_on;
+    case lcdd::icon_checkbox_gray: return panel::Icon::checkbox_gray;
+    case lcdd::icon_ellipsis: return panel::Icon::ellipsis;
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+MORVEL_EXPORT int morvel_init(LcddDriver* driver) noexcept {
+    try {
+        morvel_lcdd::Settings settings;
+        // The values are copied at once: the core's buffer serves the next call too.
+        const std::string size = setting(driver, "Size", morvel_lcdd::default_size.data());
+        std::string problem = morvel_lcdd::parse_size(size, settings);
+        if (problem.empty()) {
+            const std::string board = setting(driver, "Board", "0");
+            problem = morvel_lcdd::parse_board(board, settings);
+        }
+        if (!problem.empty()) {
+            report(lcdd::error, "%s: %s", driver->name, problem.c_str());
+            return -1;
+        }
+        auto* module = new Module(settings);
+        driver->store_private_ptr(driver, module);
+        std::snprintf(module->info, sizeof module->info, "HD44780 panel %dx%d on a USB-IO board (row %d)",
+                      settings.geometry.columns, settings.geometry.lines, settings.board);
+        module->presence.start(Clock::now());
+        return 0;
+    } catch (...) {
+        report(lcdd::critical, "%s: out of memory", driver->name);
+        return -1;
+    }
+}
+
+MORVEL_EXPORT void morvel_close(LcddDriver* driver) noexcept {
+    if (driver->private_data == nullptr) {
+        return;
+    }
+    Module* module = &module_of(driver);
+    module->presence.stop();
+    delete module;
+    driver->store_private_ptr(driver, nullptr);
+}
+
+MORVEL_EXPORT int morvel_width(LcddDriver* driver) noexcept {
+    return module_of(driver).display.geometry().columns;
+}
+
+MORVEL_EXPORT int morvel_height(LcddDriver* driver) noexcept {
+    return module_of(driver).display.geometry().lines;
+}
+
+MORVEL_EXPORT int morvel_cellwidth(LcddDriver*) noexcept {
+    return 5;
+}
+
+MORVEL_EXPORT int morvel_cellheight(LcddDriver*) noexcept {
+    return panel::glyph_rows;
+}
+
+MORVEL_EXPORT void morvel_clear(LcddDriver* driver) noexcept {
+    module_of(driver).display.clear();
+}
+
+// The protocol is 8-bit: the client's bytes are the panel's character codes.
+MORVEL_EXPORT void morvel_string(LcddDriver* driver, int x, int y, const char* text) noexcept {
+    module_of(driver).display.write(x - 1, y - 1, text);
+}
+
+MORVEL_EXPORT void morvel_chr(LcddDriver* driver, int x, int y, char code) noexcept {
+    module_of(driver).display.put(x - 1, y - 1, static_cast<std::uint8_t>(code));
+}
+
+MORVEL_EXPORT void morvel_hbar(LcddDriver* driver, int x, int y, int length, int promille, int) noexcept {
+    module_of(driver).display.hbar(x - 1, y - 1, length, promille);
+}
+
+MORVEL_EXPORT void morvel_vbar(LcddDriver* driver, int x, int y, int length, int promille, int) noexcept {
+    module_of(driver).display.vbar(x - 1, y - 1, length, promille);
+}
+
+// -1 for what the panel cannot draw: the core puts in characters of its own.
+MORVEL_EXPORT int morvel_icon(LcddDriver* driver, int x, int y, int icon) noexcept {
+    const std::optional<panel::Icon> drawn = panel_icon(icon);
+    if (!drawn || !module_of(driver).display.icon(x - 1, y - 1, *drawn)) {
+        return -1;
+    }
+    return 0;
+}
+
+MORVEL_EXPORT void morvel_cursor(LcddDriver* driver, int x, int y, int type) noexcept {
+    panel::Cursor cursor = panel::Cursor::off;
+    if (type == lcdd::cursor_block || type == lcdd::cursor_default_on) {
+        cursor = panel::Cursor::block;
+    } else if (type == lcdd::cursor_under) {
+        cursor = panel::Cursor::underline;
+    }
+    module_of(driver).display.set_cursor(cursor, x - 1, y - 1);
+}
+
+MORVEL_EXPORT void morvel_set_char(LcddDriver* driver, int slot, unsigned char* rows) noexcept {
+    if (rows == nullptr) {
+        return;
+    }
+    panel::GlyphRows glyph{};
+    for (int row = 0; row < panel::glyph_rows; ++row) {
+        glyph[static_cast<std::size_t>(row)] = rows[row] & 0x1F;
+    }
+    module_of(driver).display.define_character(slot, glyph);
+}
+
+MORVEL_EXPORT int morvel_get_free_chars(LcddDriver*) noexcept {
+    return panel::custom_slots;
+}
+
+// Only the changed cells go out. While the board is away the frame waits; the first
+// flush after its return starts the panel and writes the whole current frame.
+MORVEL_EXPORT void morvel_flush(LcddDriver* driver) noexcept {
+    Module& module = module_of(driver);
+    if (!module.presence.ready(Clock::now())) {
+        return;
+    }
+    if (!module.display.flush()) {
+        module.presence.lose();
+        return;
+    }
+    if (!module.presence.answers(Clock::now())) {
+        module.display.forget_panel();
+    }
+}
+
+MORVEL_EXPORT const char* morvel_get_info(LcddDriver* driver) noexcept {
+    return module_of(driver).info;
+}

@@ -1,0 +1,24 @@
+// The module's keys in its LCDd section: Size (the panel's geometry, default 16x2) and
+// Board (the row among the supported boards found, default 0).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "panel_geometry.h"
+
+namespace morvel_lcdd {
+
+inline constexpr std::string_view default_size = "16x2";
+inline constexpr int most_boards = 64;  // the library's table
+
+struct Settings {
+    panel::Geometry geometry = panel::default_geometry;
+    int board = 0;
+};
+
+// Each returns "" when the value is good, else the message naming the key and the value.
+std::string parse_size(std::string_view value, Settings& settings);
+std::string parse_board(std::string_view value, Settings& settings);
+
+}  // namespace morvel_lcdd

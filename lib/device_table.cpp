@@ -1,7 +1,0 @@
-#include "device_table.h"
-
-namespace tessel {
-
-constinit LibraryState state{};
-
-}  // namespace tessel

@@ -1,0 +1,7 @@
+#include "library_state.h"
+
+namespace tessel {
+
+constinit LibraryState state{};
+
+}  // namespace tessel

@@ -1,0 +1,454 @@
+// morvel.so in Debian's LCDd, with the emulated board behind a mocked hidraw node. The
+// same client commands go to LCDd with this module and to LCDd with its own text driver;
+// the emulated panel must show the text driver's frame.
+//
+// Cells the module draws from custom characters (bars, icons) are compared by what they
+// mean, since the text driver can only put characters there: a bar's cells on the panel
+// must light exactly the bar's length in dots, where the text driver shows the core's
+// stand-in; an icon's cell must hold a glyph of the module's drawing (not the core's
+// stand-in character), one glyph per icon. Every other cell must hold the same byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "character_rom.h"
+#include "lcdd_client.h"
+#include "lcdd_server.h"
+#include "mocked_hid.h"
+#include "panel_frames.h"
+#include "usbio_board.h"
+
+namespace lcdd_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string folder_for_test() {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : name) {
+        c = c == '/' ? '_' : c;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + name;
+    ::mkdir(folder.c_str(), 0755);
+    return folder;
+}
+
+int count(const std::string& text, const std::string& part) {
+    int found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++found;
+    }
+    return found;
+}
+
+std::string geometry_text(panel::Geometry geometry) {
+    return std::to_string(geometry.columns) + "x" + std::to_string(geometry.lines);
+}
+
+// The emulated board behind a mocked node, and the frame its panel shows.
+class MockedBoard {
+public:
+    explicit MockedBoard(bool plugged = true) {
+        if (plugged) {
+            plug();
+        }
+    }
+
+    void plug() {
+        board_ = std::make_shared<sim::UsbIoBoard>();
+        node_ = hid_.add({.endpoint = board_});
+    }
+    void unplug() { hid_.unplug(node_); }
+
+    PanelFrame frame(panel::Geometry geometry = panel::default_geometry) const {
+        const auto hold = hid_.hold();
+        return panel_frame(board_ ? board_->panel() : sim::Hd44780{}, geometry);
+    }
+    std::size_t reports() const { return hid_.written(node_).size(); }
+    mocked::MockedHid& hid() { return hid_; }
+
+private:
+    mocked::MockedHid hid_;
+    std::shared_ptr<sim::UsbIoBoard> board_;
+    int node_ = -1;
+};
+
+ServerOptions morvel_at(panel::Geometry geometry) {
+    return {.driver = "morvel", .driver_keys = {{"Size", geometry_text(geometry)}}};
+}
+
+ServerOptions text_at(panel::Geometry geometry) {
+    return {.driver = "text", .driver_keys = {{"Size", geometry_text(geometry)}}};
+}
+
+// A widget the test places, with what the comparison needs to know of it.
+enum class Kind { text, hbar, vbar, icon };
+
+struct Widget {
+    std::string screen;
+    std::string id;
+    std::string type;  // as the protocol names it
+    std::string arguments;
+    Kind kind = Kind::text;
+    int x = 0, y = 0;         // 1-based, for bars and icons
+    int dots = 0;             // a bar's length in dots
+    char stand_in = 0;        // an icon's character in the text driver's frame
+};
+
+Widget icon(std::string screen, std::string id, int x, int y, const std::string& name, char stand_in) {
+    return {screen, id, "icon", std::to_string(x) + " " + std::to_string(y) + " " + name, Kind::icon, x, y, 0,
+            stand_in};
+}
+
+Widget bar(std::string screen, std::string id, Kind kind, int x, int y, int dots) {
+    return {screen, id, kind == Kind::hbar ? "hbar" : "vbar",
+            std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(dots), kind, x, y, dots};
+}
+
+Widget text(std::string screen, std::string id, std::string type, std::string arguments) {
+    return {screen, id, type, arguments};
+}
+
+// Two screens: the first with a title and 8-bit text, the second with text only, shown
+// when the first is hidden.
+std::vector<Widget> first_screen(panel::Geometry geometry) {
+    std::vector<Widget> widgets = {
+        text("s1", "t", "title", "\"Ti\xb1\xb2\""),
+        text("s1", "k", "string", "1 2 \"\xb6\xc0\\\\\""),  // a backslash escaped: the yen sign
+        text("s1", "r", "string", std::to_string(geometry.columns - 3) + " 2 \"end of line\""),
+    };
+    if (geometry.lines == 4) {
+        widgets.push_back(text("s1", "l3", "string", "1 3 \"line three \xa5\""));
+        widgets.push_back(text("s1", "l4", "string", "2 4 \"\xdf\xe0\xfe\xff\""));
+    }
+    return widgets;
+}
+
+std::vector<Widget> second_screen(panel::Geometry geometry) {
+    std::vector<Widget> widgets = {
+        text("s2", "a", "string", "1 1 \"second \xbd\xb8\xd8\xb0\xdd\""),
+        text("s2", "b", "string", "3 2 \"~}{|\""),
+    };
+    if (geometry.lines == 4) {
+        widgets.push_back(text("s2", "c", "string", "1 4 \"bottom\""));
+    }
+    return widgets;
+}
+
+void expect_success(LcddClient& client, const std::string& line) {
+    const std::string answer = client.request(line);
+    ASSERT_EQ(answer, "success") << line;
+}
+
+void add_screen(LcddClient& client, const std::string& screen, const std::vector<Widget>& widgets) {
+    expect_success(client, "screen_add " + screen);
+    expect_success(client, "screen_set " + screen + " -priority foreground -heartbeat off");
+    for (const Widget& widget : widgets) {
+        expect_success(client, "widget_add " + screen + " " + widget.id + " " + widget.type);
+        expect_success(client, "widget_set " + screen + " " + widget.id + " " + widget.arguments);
+    }
+}
+
+void greet(LcddClient& client) {
+    ASSERT_EQ(client.request("hello").rfind("connect LCDproc 0.5.9 protocol 0.3", 0), 0u);
+}
+
+struct Cell {
+    int column;
+    int line;
+};
+
+// The cells a bar or an icon covers, 0-based.
+std::vector<Cell> cells_of(const Widget& widget, panel::Geometry geometry) {
+    std::vector<Cell> cells;
+    if (widget.kind == Kind::icon) {
+        cells.push_back({widget.x - 1, widget.y - 1});
+    } else if (widget.kind == Kind::hbar) {
+        for (int column = widget.x - 1; column < std::min<int>(geometry.columns, widget.x - 1 + (widget.dots + 4) / 5); ++column) {
+            cells.push_back({column, widget.y - 1});
+        }
+    } else if (widget.kind == Kind::vbar) {
+        for (int line = widget.y - 1; line >= std::max(0, widget.y - 1 - (widget.dots + 7) / 8 + 1); --line) {
+            cells.push_back({widget.x - 1, line});
+        }
+    }
+    return cells;
+}
+
+sim::Glyph glyph_at(const PanelFrame& frame, Cell cell) {
+    return sim::glyph_for(frame.code(cell.column, cell.line), frame.cgram);
+}
+
+int lit_columns(const sim::Glyph& glyph) {
+    std::uint8_t any = 0;
+    for (const std::uint8_t row : glyph) {
+        any |= row;
+    }
+    int lit = 0;
+    for (int bit = 0; bit < 5; ++bit) {
+        lit += (any >> bit) & 1;
+    }
+    return lit;
+}
+
+int lit_rows(const sim::Glyph& glyph) {
+    int lit = 0;
+    for (const std::uint8_t row : glyph) {
+        lit += (row & 0x1F) != 0;
+    }
+    return lit;
+}
+
+// "" when the panel shows the text driver's frame, else where it does not.
+std::string difference(const PanelFrame& panel, const std::vector<std::string>& text,
+                       const std::vector<Widget>& widgets) {
+    std::ostringstream problems;
+    const panel::Geometry geometry = panel.geometry;
+    std::map<std::pair<int, int>, const Widget*> drawn;
+    for (const Widget& widget : widgets) {
+        for (const Cell cell : cells_of(widget, geometry)) {
+            drawn[{cell.column, cell.line}] = &widget;
+        }
+    }
+    if (!panel.display_on) {
+        problems << "the display is off; ";
+    }
+    std::map<std::string, std::pair<sim::Glyph, std::string>> icon_glyphs;
+    for (const Widget& widget : widgets) {
+        const std::vector<Cell> cells = cells_of(widget, geometry);
+        if (widget.kind == Kind::icon) {
+            const Cell cell = cells.front();
+            const sim::Glyph glyph = glyph_at(panel, cell);
+            const char shown = text[static_cast<std::size_t>(cell.line)][static_cast<std::size_t>(cell.column)];
+            if (shown != widget.stand_in) {
+                problems << "text driver: '" << shown << "' for " << widget.arguments << "; ";
+            }
+            if (glyph == sim::Glyph{} || glyph == sim::rom_glyph(static_cast<std::uint8_t>(widget.stand_in))) {
+                problems << "panel: no drawn icon for " << widget.arguments << "; ";
+            }
+            const std::string name = widget.arguments.substr(widget.arguments.rfind(' ') + 1);
+            for (const auto& [other, seen] : icon_glyphs) {
+                if (other != name && seen.first == glyph) {
+                    problems << "panel: " << name << " drawn as " << other << "; ";
+                }
+            }
+            icon_glyphs[name] = {glyph, widget.arguments};
+        } else if (widget.kind == Kind::hbar || widget.kind == Kind::vbar) {
+            int lit = 0;
+            for (const Cell cell : cells) {
+                const sim::Glyph glyph = glyph_at(panel, cell);
+                lit += widget.kind == Kind::hbar ? lit_columns(glyph) : lit_rows(glyph);
+            }
+            if (lit != widget.dots) {
+                problems << "panel: " << widget.type << " " << widget.arguments << " lights " << lit << " dots; ";
+            }
+        }
+    }
+    for (int line = 0; line < geometry.lines; ++line) {
+        for (int column = 0; column < geometry.columns; ++column) {
+            if (drawn.count({column, line}) != 0) {
+                continue;
+            }
+            const auto want = static_cast<std::uint8_t>(text[static_cast<std::size_t>(line)][static_cast<std::size_t>(column)]);
+            // LCDd's own full blocks (a title's bars): the text driver stands '#' in for the
+            // icon, the panel draws it from the ROM.
+            const bool full_block = want == '#' && panel.code(column, line) == 0xFF;
+            if (panel.code(column, line) != want && !full_block) {
+                char note[96];
+                std::snprintf(note, sizeof note, "cell %d,%d: panel 0x%02x, text driver 0x%02x; ", column, line,
+                              panel.code(column, line), want);
+                problems << note;
+            }
+        }
+    }
+    return problems.str();
+}
+
+class LcddBesideTextDriver : public testing::TestWithParam<panel::Geometry> {};
+
+TEST_P(LcddBesideTextDriver, PanelShowsTheTextDriversFrameForEachScreen) {
+    const panel::Geometry geometry = GetParam();
+    MockedBoard board;
+    const std::string folder = folder_for_test();
+    ::mkdir((folder + "/morvel").c_str(), 0755);
+    ::mkdir((folder + "/text").c_str(), 0755);
+    LcddServer morvel(folder + "/morvel", morvel_at(geometry));
+    LcddServer reference(folder + "/text", text_at(geometry));
+    LcddClient to_morvel(morvel.port());
+    LcddClient to_reference(reference.port());
+
+    for (LcddClient* client : {&to_morvel, &to_reference}) {
+        greet(*client);
+        add_screen(*client, "s1", first_screen(geometry));
+    }
+    std::string problem = "no frame";
+    const auto panel_matches = [&](const std::vector<Widget>& widgets) {
+        return eventually([&] {
+            const std::optional<std::vector<std::string>> text = last_text_frame(reference.output(), geometry);
+            problem = text ? difference(board.frame(geometry), *text, widgets) : "no frame from the text driver";
+            return problem.empty();
+        });
+    };
+    EXPECT_TRUE(panel_matches(first_screen(geometry))) << problem << "\n" << morvel.log();
+
+    for (LcddClient* client : {&to_morvel, &to_reference}) {
+        add_screen(*client, "s2", second_screen(geometry));
+        expect_success(*client, "screen_set s1 -priority hidden");
+    }
+    EXPECT_TRUE(panel_matches(second_screen(geometry))) << problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LcddBesideTextDriver, testing::Values(panel::Geometry{16, 2}, panel::Geometry{20, 4}),
+                         [](const testing::TestParamInfo<panel::Geometry>& info) {
+                             return "Size" + geometry_text(info.param);
+                         });
+
+// The log's lines that tell a frame was drawn: LCDd at report level 5 notes each one.
+int frames_in(const std::string& log) {
+    return count(log, "screenlist_process()");
+}
+
+void show_one_line(LcddClient& client, const std::string& text) {
+    greet(client);
+    add_screen(client, "s1", {});
+    expect_success(client, "widget_add s1 w string");
+    expect_success(client, "widget_set s1 w 1 1 \"" + text + "\"");
+}
+
+TEST(LcddWithMorvel, LcdprocClientPutsItsCpuScreenOnThePanel) {
+    MockedBoard board;
+    const std::string folder = folder_for_test();
+    LcddServer server(folder, morvel_at(panel::default_geometry));
+    { LcddClient probe(server.port()); }  // listening
+    Child lcdproc({lcdd_home() + "/usr/bin/lcdproc", "-s", "127.0.0.1", "-p", std::to_string(server.port()), "-f", "C"},
+                  folder + "/lcdproc.out");
+    // "CPU [bar ] 13.5%" and the heartbeat; "U" ser, "S"ystem, "N"ice, "I"dle, each with a bar.
+    const std::regex first(R"(CPU \[.{4}\][ 0-9]{1,3}\.[0-9]%.*)");
+    const std::regex second(R"(U.{3}S.{3}N.{3}I.{3})");
+    std::string shown;
+    EXPECT_TRUE(eventually([&] {
+        const PanelFrame frame = board.frame();
+        shown = frame.line(0) + "|" + frame.line(1);
+        return std::regex_match(frame.line(0), first) && std::regex_match(frame.line(1), second);
+    })) << shown;
+}
+
+TEST(LcddWithMorvel, StartsWithoutABoardTellsItOnceAndShowsTheScreenWhenItArrives) {
+    MockedBoard board(false);
+    LcddServer server(folder_for_test(), morvel_at(panel::default_geometry));
+    LcddClient client(server.port());
+    show_one_line(client, "plugged in later");
+    // Two seconds of frames without the board.
+    ASSERT_TRUE(eventually([&] { return frames_in(server.log()) >= 16; }));
+    EXPECT_EQ(count(server.log(), "morvel: no USB-IO board at row 0 yet"), 1) << server.log();
+
+    board.plug();
+    EXPECT_TRUE(eventually([&] { return board.frame().line(0) == "plugged in later"; })) << board.frame().line(0);
+    EXPECT_EQ(count(server.log(), "morvel: USB-IO board at row 0 found"), 1);
+    EXPECT_EQ(server.stop(), 0);
+}
+
+TEST(LcddWithMorvel, BoardPulledOutAndPluggedBackShowsTheCurrentScreen) {
+    MockedBoard board;
+    LcddServer server(folder_for_test(), morvel_at(panel::default_geometry));
+    LcddClient client(server.port());
+    show_one_line(client, "before");
+    ASSERT_TRUE(eventually([&] { return board.frame().line(0) == "before          "; })) << board.frame().line(0);
+
+    board.unplug();
+    ASSERT_TRUE(eventually([&] { return count(server.log(), "morvel: lost the USB-IO board") == 1; })) << server.log();
+    // LCDd keeps serving while the board is away, and the screen changes meanwhile.
+    expect_success(client, "widget_set s1 w 1 1 \"while away\"");
+    const int frames = frames_in(server.log());
+    ASSERT_TRUE(eventually([&] { return frames_in(server.log()) >= frames + 16; }));
+    EXPECT_EQ(count(server.log(), "morvel: lost the USB-IO board"), 1);
+
+    board.plug();
+    EXPECT_TRUE(eventually([&] { return board.frame().line(0) == "while away      "; })) << board.frame().line(0);
+    EXPECT_EQ(count(server.log(), "morvel: USB-IO board at row 0 found"), 1);
+    EXPECT_EQ(server.stop(), 0);
+    EXPECT_EQ(board.frame().line(0), "Thanks for using");
+}
+
+std::vector<std::string> command_lines(const std::string& command) {
+    std::vector<std::string> lines;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char line[512];
+    while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) {
+        lines.emplace_back(line);
+    }
+    EXPECT_NE(pipe, nullptr);
+    EXPECT_EQ(pipe != nullptr ? ::pclose(pipe) : -1, 0) << command;
+    return lines;
+}
+
+TEST(MorvelModule, ExportsTheDriverSymbolsAndNothingElseOfItsOwn) {
+    const std::string module = std::string(MORVEL_MODULE_DIR) + "/morvel.so";
+    std::set<std::string> defined;
+    for (const std::string& line : command_lines("nm -D --defined-only --format=just-symbols " + module)) {
+        defined.insert(line.substr(0, line.find('\n')));
+    }
+    const std::set<std::string> expected = {
+        "api_version", "stay_in_foreground", "supports_multiple", "symbol_prefix",
+        "morvel_init", "morvel_close", "morvel_width", "morvel_height", "morvel_clear", "morvel_flush",
+        "morvel_string", "morvel_chr", "morvel_hbar", "morvel_vbar", "morvel_icon", "morvel_cursor",
+        "morvel_set_char", "morvel_get_free_chars", "morvel_cellwidth", "morvel_cellheight", "morvel_get_info",
+    };
+    EXPECT_EQ(defined, expected);
+
+    // The board through the library by its soname; LCDd's report() left for the server.
+    std::set<std::string> needed;
+    for (const std::string& line : command_lines("readelf -d " + module)) {
+        if (const auto open = line.find("Shared library: ["); open != std::string::npos) {
+            needed.insert(line.substr(open + 17, line.find(']') - open - 17));
+        }
+    }
+    EXPECT_EQ(needed.count("libtessel.so.1"), 1u);
+    const std::vector<std::string> undefined = command_lines("nm -D --undefined-only --format=just-symbols " + module);
+    EXPECT_NE(std::find(undefined.begin(), undefined.end(), "report\n"), undefined.end());
+}
+
+struct BadSetting {
+    const char* key;
+    const char* value;
+};
+
+class LcddRefusesSetting : public testing::TestWithParam<BadSetting> {};
+
+TEST_P(LcddRefusesSetting, InitFailsNamingTheKeyAndTheValue) {
+    MockedBoard board;
+    ServerOptions options = morvel_at(panel::default_geometry);
+    options.driver_keys = {{GetParam().key, GetParam().value}};
+    LcddServer server(folder_for_test(), options);
+    const std::optional<int> status = server.exit_status(std::chrono::seconds(10));
+    ASSERT_TRUE(status.has_value()) << "LCDd is still running";
+    EXPECT_EQ(*status, 1);
+    const std::string named = std::string("morvel: ") + GetParam().key + "=" + GetParam().value + " is not";
+    EXPECT_EQ(count(server.log(), named), 1) << server.log();
+    EXPECT_TRUE(board.hid().written(0).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, LcddRefusesSetting,
+                         testing::Values(BadSetting{"Size", "17x3"}, BadSetting{"Size", "sixteen"},
+                                         BadSetting{"Size", "40x4"}, BadSetting{"Board", "64"},
+                                         BadSetting{"Board", "-1"}, BadSetting{"Board", "first"}),
+                         [](const testing::TestParamInfo<BadSetting>& info) {
+                             std::string name = std::string(info.param.key) + "_";
+                             for (const char c : std::string(info.param.value)) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace lcdd_test

@@ -1,0 +1,166 @@
+#include "lcdd_server.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace lcdd_test {
+namespace {
+
+// A port the system just handed out and took back: free unless another test takes it in
+// the moment between; LCDd then fails to start and the test says so.
+int free_port() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (probe < 0 || ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throw std::runtime_error("no free port");
+    }
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+std::string current_user() {
+    const passwd* entry = ::getpwuid(::geteuid());
+    if (entry == nullptr) {
+        throw std::runtime_error("the test's user has no name");
+    }
+    return entry->pw_name;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int decoded(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+std::string lcdd_home() {
+    if (const char* home = std::getenv("MORVEL_LCDD_HOME"); home != nullptr && *home != '\0') {
+        return home;
+    }
+    return MORVEL_LCDD_HOME;
+}
+
+LcddServer::LcddServer(std::string folder, const ServerOptions& options) : folder_(std::move(folder)), port_(free_port()) {
+    const std::string home = lcdd_home();
+    const std::string server = home + "/usr/sbin/LCDd";
+    if (::access(server.c_str(), X_OK) != 0) {
+        throw std::runtime_error(server + " is missing: run scripts/setup");
+    }
+    const std::string driver_path =
+        options.driver == "morvel" ? std::string(MORVEL_MODULE_DIR) : home + "/usr/lib/x86_64-linux-gnu/lcdproc";
+    const std::string config = folder_ + "/LCDd.conf";
+    {
+        std::ofstream out(config);
+        out << "[server]\nDriverPath=" << driver_path << "/\nDriver=" << options.driver << "\nBind=127.0.0.1\nPort="
+            << port_ << "\nReportToSyslog=no\nReportLevel=5\nServerScreen=no\nForeground=yes\nUser="
+            << (options.user.empty() ? current_user() : options.user) << "\n[" << options.driver << "]\n";
+        for (const auto& [key, value] : options.driver_keys) {
+            out << key << "=" << value << "\n";
+        }
+        if (!out) {
+            throw std::runtime_error("cannot write " + config);
+        }
+    }
+    const std::string out_path = folder_ + "/stdout";
+    const std::string err_path = folder_ + "/stderr";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        // A file is block-buffered and no signal flushes it: the frames need line buffering.
+        ::execlp("stdbuf", "stdbuf", "-oL", server.c_str(), "-c", config.c_str(), "-f", static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    if (pid_ < 0) {
+        throw std::runtime_error("fork failed");
+    }
+}
+
+LcddServer::~LcddServer() {
+    stop();
+}
+
+std::string LcddServer::output() const {
+    return read_file(folder_ + "/stdout");
+}
+
+std::string LcddServer::log() const {
+    return read_file(folder_ + "/stderr");
+}
+
+std::optional<int> LcddServer::exit_status(std::chrono::milliseconds wait) {
+    if (!status_) {
+        int status = 0;
+        if (eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, wait)) {
+            status_ = decoded(status);
+        }
+    }
+    return status_;
+}
+
+int LcddServer::stop() {
+    if (status_ || pid_ <= 0) {
+        return status_.value_or(-1);
+    }
+    ::kill(pid_, SIGTERM);
+    if (!exit_status(std::chrono::seconds(5))) {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        status_ = decoded(status);
+    }
+    return *status_;
+}
+
+Child::Child(const std::vector<std::string>& argv, const std::string& output_file) {
+    std::vector<char*> arguments;
+    for (const std::string& argument : argv) {
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        const int out = ::open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        ::execvp(arguments[0], arguments.data());
+        std::_Exit(127);
+    }
+    if (pid_ < 0) {
+        throw std::runtime_error("fork failed");
+    }
+}
+
+Child::~Child() {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    if (!eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::seconds(5))) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+    }
+}
+
+}  // namespace lcdd_test

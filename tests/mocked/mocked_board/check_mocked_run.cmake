@@ -1,0 +1,45 @@
+# Runs COMMAND under MOCKED_BOARD and compares what came out with the EXPECT_ values
+# (see add_mocked_board_test in tests/mocked/CMakeLists.txt).
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+set(panel_file ${WORK_DIR}/panel.txt)
+execute_process(
+  COMMAND ${MOCKED_BOARD} --panel ${panel_file} ${BOARD_OPTIONS} -- ${COMMAND}
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+message("exit ${status}\nstdout:\n${output}\nstderr:\n${errors}")
+
+set(failures)
+if(NOT DEFINED EXPECT_EXIT)
+  set(EXPECT_EXIT 0)
+endif()
+if(NOT status STREQUAL EXPECT_EXIT)
+  list(APPEND failures "exit code ${status}, expected ${EXPECT_EXIT}")
+endif()
+if(DEFINED EXPECT_STDOUT AND NOT output STREQUAL EXPECT_STDOUT)
+  list(APPEND failures "stdout differs from: ${EXPECT_STDOUT}")
+endif()
+if(DEFINED EXPECT_STDERR_MATCH AND NOT errors MATCHES "${EXPECT_STDERR_MATCH}")
+  list(APPEND failures "stderr does not match: ${EXPECT_STDERR_MATCH}")
+endif()
+
+file(STRINGS ${panel_file} panel_lines ENCODING UTF-8)
+foreach(line 0 1)
+  set(shown)
+  foreach(panel_line IN LISTS panel_lines)
+    # The panel pads each line with blanks to its 16 columns: those are not compared.
+    if(panel_line MATCHES "^line${line}: (.*[^ ])? *$")
+      set(shown "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  if(DEFINED EXPECT_LINE${line} AND NOT shown STREQUAL EXPECT_LINE${line})
+    list(APPEND failures "line ${line} shows '${shown}', expected '${EXPECT_LINE${line}}'")
+  endif()
+  if(DEFINED EXPECT_LINE${line}_MATCH AND NOT shown MATCHES "${EXPECT_LINE${line}_MATCH}")
+    list(APPEND failures "line ${line} shows '${shown}', expected a match of '${EXPECT_LINE${line}_MATCH}'")
+  endif()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "mocked run failed:\n  ${text}")
+endif()
