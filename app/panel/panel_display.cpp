@@ -98,34 +98,36 @@ bool Display::slot_in_use(int slot) const {
 }
 
 int Display::layer_slot(const GlyphRows& rows) {
-    int free_slot = -1;
-    int free_rank = 0;
+    int chosen = -1;
+    int chosen_rank = -1;
     for (int slot = 0; slot < custom_slots; ++slot) {
         if (glyph_owner_[slot] == Owner::caller) {
             continue;
         }
-        const bool in_use = slot_in_use(slot);
-        if (in_use) {
+        if (slot_in_use(slot)) {
             if (glyph_owner_[slot] == Owner::layer && glyphs_wanted_[slot] == rows) {
-                return slot;  // already drawn in this frame: share it
+                chosen = slot;  // already drawn in this frame: share it
+                break;
             }
             continue;
         }
         // A free slot: best one the panel already shows with these rows, so nothing is
-        // written; then one wanted with them; then any.
-        const int rank = glyph_shown_known_[slot] && glyphs_shown_[slot] == rows ? 3
-                         : glyph_owner_[slot] == Owner::layer && glyphs_wanted_[slot] == rows ? 2
-                                                                                              : 1;
-        if (rank > free_rank) {
-            free_rank = rank;
-            free_slot = slot;
+        // written; then one wanted with them; then one never used; else the one used
+        // longest ago, whose glyph is the least likely to come back.
+        const bool shows = glyph_shown_known_[slot] && glyphs_shown_[slot] == rows;
+        const bool wants = glyph_owner_[slot] == Owner::layer && glyphs_wanted_[slot] == rows;
+        const int rank = shows ? 3 : wants ? 2 : glyph_owner_[slot] == Owner::none ? 1 : 0;
+        if (rank > chosen_rank || (rank == chosen_rank && rank == 0 && slot_used_[slot] < slot_used_[chosen])) {
+            chosen_rank = rank;
+            chosen = slot;
         }
     }
-    if (free_slot >= 0) {
-        glyph_owner_[free_slot] = Owner::layer;
-        glyphs_wanted_[free_slot] = rows;
+    if (chosen >= 0) {
+        glyph_owner_[chosen] = Owner::layer;
+        glyphs_wanted_[chosen] = rows;
+        slot_used_[chosen] = ++use_clock_;
     }
-    return free_slot;
+    return chosen;
 }
 
 void Display::bar_cell(int column, int line, int lit, int steps, bool vertical) {

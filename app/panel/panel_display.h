@@ -125,6 +125,8 @@ private:
     std::array<GlyphRows, custom_slots> glyphs_shown_{};
     std::array<Owner, custom_slots> glyph_owner_{};
     std::array<bool, custom_slots> glyph_shown_known_{};
+    std::array<std::uint32_t, custom_slots> slot_used_{};  // when bars or icons last took each slot
+    std::uint32_t use_clock_ = 0;
     Cursor cursor_ = Cursor::off;
     int cursor_column_ = 0;
     int cursor_line_ = 0;

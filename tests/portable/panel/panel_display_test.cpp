@@ -479,3 +479,122 @@ TEST_F(PanelDisplay, ABoardUnpluggedInTheMiddleOfAFlushShowsTheFrameAgainAfterOn
 }
 
 }  // namespace
+
+namespace {
+
+// Dots lit in a cell as the panel shows it, from the ROM pattern or the CGRAM slot.
+int lit_dots(const sim::Hd44780& panel, int column, int line) {
+    const std::uint8_t code = panel.visible_code(line, column);
+    int dots = 0;
+    for (int row = 0; row < 8; ++row) {
+        const std::uint8_t bits =
+            code < 16 ? panel.cgram()[static_cast<std::size_t>((code % 8) * 8 + row)] & 0x1F : 0;
+        dots += __builtin_popcount(bits);
+    }
+    return code == 0xFF ? 40 : dots;
+}
+
+struct BarCase {
+    const char* name;
+    bool vertical;
+    int length;
+    int promille;
+    std::vector<int> dots_per_cell;  // along the bar: full cells 40, a partial cell's dots
+};
+
+TEST_F(PanelDisplay, BarsLightTheirStepsFromTheRomAndOneCustomCharacter) {
+    const BarCase cases[] = {
+        {"empty", false, 4, 0, {0, 0, 0, 0}},
+        {"a fifth of a cell", false, 4, 50, {8, 0, 0, 0}},
+        {"half", false, 4, 500, {40, 40, 0, 0}},
+        {"rounded to the nearest fifth", false, 4, 520, {40, 40, 0, 0}},
+        {"two and three fifths", false, 4, 650, {40, 40, 24, 0}},
+        {"full", false, 4, 1000, {40, 40, 40, 40}},
+        {"past full", false, 3, 1400, {40, 40, 40}},
+        {"one eighth up", true, 2, 63, {5, 0}},
+        {"up one and a half", true, 2, 750, {40, 20}},
+        {"up full", true, 2, 1000, {40, 40}},
+    };
+    for (const BarCase& c : cases) {
+        SetUp();
+        auto display = make_display({20, 4});
+        if (c.vertical) {
+            display->vbar(3, 3, c.length, c.promille);
+        } else {
+            display->hbar(2, 1, c.length, c.promille);
+        }
+        ASSERT_TRUE(display->flush()) << c.name;
+        for (int cell = 0; cell < c.length; ++cell) {
+            const int column = c.vertical ? 3 : 2 + cell;
+            const int line = c.vertical ? 3 - cell : 1;
+            EXPECT_EQ(lit_dots(panel(), column, line), c.dots_per_cell[static_cast<std::size_t>(cell)])
+                << c.name << " cell " << cell;
+        }
+    }
+}
+
+TEST_F(PanelDisplay, ABarGoingUpAndDownReusesTheSlotsThePanelHolds) {
+    auto display = make_display({16, 2});
+    for (int promille = 0; promille <= 1000; promille += 25) {
+        display->clear();
+        display->hbar(0, 0, 16, promille);
+        ASSERT_TRUE(display->flush());
+    }
+    sent();
+    // Every partial step now sits in a slot: on the way back no CGRAM write is needed.
+    for (int promille = 1000; promille >= 0; promille -= 25) {
+        display->clear();
+        display->hbar(0, 0, 16, promille);
+        ASSERT_TRUE(display->flush());
+        for (const Report& report : sent()) {
+            EXPECT_FALSE(report.command == 0x13 && (report.value & 0xC0) == 0x40) << "a CGRAM address at " << promille;
+        }
+        int dots = 0;
+        for (int column = 0; column < 16; ++column) {
+            dots += lit_dots(panel(), column, 0) / 8;
+        }
+        EXPECT_EQ(dots, (promille * 80 + 500) / 1000) << promille;
+    }
+}
+
+TEST_F(PanelDisplay, IconsFromTheRomOrACustomCharacterAndWhenSlotsRunOut) {
+    auto display = make_display({20, 2});
+    EXPECT_TRUE(display->icon(0, 0, panel::Icon::block_filled));
+    EXPECT_TRUE(display->icon(1, 0, panel::Icon::arrow_right));
+    EXPECT_TRUE(display->icon(2, 0, panel::Icon::arrow_left));
+    EXPECT_EQ(display->wanted(0, 0), 0xFF);
+    EXPECT_EQ(display->wanted(1, 0), 0x7E);
+    EXPECT_EQ(display->wanted(2, 0), 0x7F);
+    // Eight that need custom characters: the caller holds slot 5, so seven fit.
+    display->define_character(5, glyph_a);
+    display->put(19, 1, 5);
+    const panel::Icon drawn[] = {panel::Icon::heart_open,  panel::Icon::heart_filled, panel::Icon::arrow_up,
+                                 panel::Icon::arrow_down,  panel::Icon::checkbox_off, panel::Icon::checkbox_on,
+                                 panel::Icon::checkbox_gray, panel::Icon::ellipsis};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(display->icon(3 + i, 0, drawn[i]), i < 7) << "icon " << i;
+    }
+    EXPECT_EQ(display->wanted(10, 0), ' ') << "the cell keeps what it held";
+    // The same icon twice shares its slot; a bar's partial cell with no slot left falls
+    // back to the ROM: a full block from half a cell, a blank below.
+    EXPECT_TRUE(display->icon(0, 1, panel::Icon::heart_open));
+    EXPECT_EQ(display->wanted(0, 1), display->wanted(3, 0));
+    display->hbar(1, 1, 1, 600);
+    display->hbar(2, 1, 1, 400);
+    EXPECT_EQ(display->wanted(1, 1), 0xFF);
+    EXPECT_EQ(display->wanted(2, 1), ' ');
+    ASSERT_TRUE(display->flush());
+    for (int i = 0; i < 7; ++i) {
+        const std::uint8_t code = panel().visible_code(0, 3 + i);
+        ASSERT_LT(code, 8);
+        EXPECT_NE(code, 5) << "the caller's slot is never taken";
+    }
+    for (int row = 0; row < 8; ++row) {
+        EXPECT_EQ(panel().cgram()[static_cast<std::size_t>(5 * 8 + row)], glyph_a[static_cast<std::size_t>(row)]);
+    }
+    // A new frame frees the slots again.
+    display->clear();
+    EXPECT_TRUE(display->icon(10, 0, panel::Icon::ellipsis));
+}
+
+}  // namespace
