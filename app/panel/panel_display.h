@@ -69,6 +69,9 @@ public:
     // which show the same slots). The slot is the caller's from then on: bars and icons
     // never take it. Its rows reach the panel at a flush, and only while a cell shows it.
     void define_character(int slot, const GlyphRows& rows);
+    // The rows wanted for a slot (the caller's, or a bar's or icon's); all zero for one
+    // never defined.
+    const GlyphRows& character(int slot) const { return glyphs_wanted_[slot % custom_slots]; }
 
     // Bars, `promille` thousandths of `length` cells, rounded to the nearest step:
     // rightwards from (column, line) in fifths of a cell, or upwards from it in eighths.
