@@ -55,6 +55,7 @@ enum class PanelState {
 
 class Display {
 public:
+    // A geometry is_supported() refuses is taken as the default 16x2: check it first.
     Display(Geometry geometry, BoardLink& link, PanelState state = PanelState::unknown);
 
     Geometry geometry() const { return geometry_; }

@@ -124,6 +124,23 @@ TEST_F(PanelDisplay, FirstFlushStartsThePanelThenWritesTheFrame) {
     EXPECT_EQ(panel_starts(), 1);
 }
 
+TEST_F(PanelDisplay, APanelStartedByTheCallerGetsEveryCellAndTheCursorModeAtFirst) {
+    panel::Display display({16, 2}, link_, panel::PanelState::started);
+    display.write(0, 0, "Hi");
+    ASSERT_TRUE(display.flush());
+    std::vector<Report> expected{port1(8), byte(0x0C), byte(0x80), port1(9), byte('H'), byte('i')};
+    for (int column = 2; column < 16; ++column) {
+        expected.push_back(byte(' '));
+    }
+    expected.insert(expected.end(), {port1(8), byte(0xC0), port1(9)});
+    for (int column = 0; column < 16; ++column) {
+        expected.push_back(byte(' '));
+    }
+    EXPECT_EQ(sent(), expected);
+    EXPECT_EQ(panel_starts(), 0) << "no start of its own";
+    EXPECT_EQ(link_.calls, 0);
+}
+
 // Cells changed on line 0 of the full base frame, after which the counter stands at 0x50.
 struct SmallChange {
     const char* name;
