@@ -1,6 +1,8 @@
 // Any bytes as text for the panel: a conversion gives only codes the character ROM draws,
-// the ROM's reading of them converts back to the same codes, and a refusal names a
-// position, a byte or a character that is really there, in a message safe for a terminal.
+// every character it accepts reads back from the ROM as itself (or as the stand-in the
+// README names for it), no control character is ever accepted, the ROM's reading of the
+// codes converts back to the same codes, and a refusal names a position, a byte or a
+// character that is really there, in a message safe for a terminal.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -54,6 +56,31 @@ std::optional<Character> first_character(std::string_view text) {
     return std::nullopt;
 }
 
+// The characters the panel shows as another: ASCII's backslash and tilde, whose codes hold
+// ¥ and → in this ROM, the degree sign on the ring of the semi-voiced mark, and the micro
+// and ohm signs on the Greek letters.
+struct StandIn {
+    char32_t typed;
+    std::string_view shown;
+};
+constexpr StandIn stand_ins[] = {
+    {U'\\', "\u00A5"}, {U'~', "\u2192"}, {U'\u00B0', "\uFF9F"}, {U'\u00B5', "\u03BC"}, {U'\u2126', "\u03A9"},
+};
+
+// What a person reads on the panel for the typed character.
+std::string expected_reading(char32_t typed) {
+    for (const StandIn& stand_in : stand_ins) {
+        if (stand_in.typed == typed) {
+            return std::string(stand_in.shown);
+        }
+    }
+    return encode(typed);
+}
+
+bool is_control(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
 bool drawn_by_rom(std::uint8_t code) {
     if (code < 0x20) {
         return false;  // the user characters of CGRAM, not the ROM's
@@ -82,6 +109,13 @@ void check_converted(std::string_view input, const panel_text::Conversion& conve
         const auto character = first_character(rest);
         if (!character) {
             violated("text that is not UTF-8 accepted");
+        }
+        if (is_control(character->value)) {
+            violated("a control character accepted");
+        }
+        if (characters < conversion.codes.size() &&
+            sim::code_to_utf8(static_cast<std::uint8_t>(conversion.codes[characters])) != expected_reading(character->value)) {
+            violated("a character that the ROM shows as another");
         }
         rest.remove_prefix(character->length);
     }
@@ -121,10 +155,13 @@ void check_refused(std::string_view input, const panel_text::Conversion& convers
             violated("a character called not on the panel that is not the one there, or is on it");
         }
     }
-    std::string before(input.substr(0, input.size() - rest.size()));
-    if (!panel_text::to_panel_codes(before).ok()) {
+    const std::string_view before = input.substr(0, input.size() - rest.size());
+    std::string converted(before);
+    const panel_text::Conversion before_conversion = panel_text::to_panel_codes(converted);
+    if (!before_conversion.ok()) {
         violated("the text before a refusal does not convert");
     }
+    check_converted(before, before_conversion);
     const panel_text::Description description = panel_text::describe_problem(conversion);
     const std::string_view message = description.view();
     const std::string_view ending =

@@ -8,11 +8,16 @@
 // stand-in; an icon's cell must hold a glyph of the module's drawing (not the core's
 // stand-in character), one glyph per icon. Every other cell must hold the same byte.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -64,10 +69,13 @@ public:
         }
     }
 
-    void plug() {
+    int plug() {
         board_ = std::make_shared<sim::UsbIoBoard>();
         node_ = hid_.add({.endpoint = board_});
+        return node_;
     }
+    // The mocked node as the test's own file system has it (a link to a pseudo-terminal).
+    std::string node_file() const { return hid_.root() + mocked::MockedHid::node_path(node_); }
     void unplug() { hid_.unplug(node_); }
 
     PanelFrame frame(panel::Geometry geometry = panel::default_geometry) const {
@@ -417,6 +425,111 @@ TEST(MorvelModule, ExportsTheDriverSymbolsAndNothingElseOfItsOwn) {
     const std::vector<std::string> undefined = command_lines("nm -D --undefined-only --format=just-symbols " + module);
     EXPECT_NE(std::find(undefined.begin(), undefined.end(), "report\n"), undefined.end());
 }
+
+// What udev would make of the board's node with these rule files: root's and mode 0600
+// first, then each matching OWNER, GROUP and MODE in turn.
+void apply_udev_rules(const std::string& node, const std::vector<std::string>& rule_files) {
+    const std::string terminal = std::filesystem::canonical(node);
+    uid_t owner = 0;
+    gid_t group_id = 0;
+    mode_t mode = 0600;
+    const std::regex board_line(R"(.*ATTRS\{idVendor\}=="1352", ATTRS\{idProduct\}=="0100".*)");
+    const std::regex assignment(R"((OWNER|GROUP|MODE)="([^"]*)\")");
+    for (const std::string& file : rule_files) {
+        std::ifstream rules(std::string(MORVEL_UDEV_RULES) + "/" + file);
+        ASSERT_TRUE(rules) << file;
+        for (std::string line; std::getline(rules, line);) {
+            if (!std::regex_match(line, board_line)) {
+                continue;
+            }
+            for (auto match = std::sregex_iterator(line.begin(), line.end(), assignment); match != std::sregex_iterator();
+                 ++match) {
+                const std::string key = (*match)[1];
+                const std::string value = (*match)[2];
+                if (key == "OWNER") {
+                    const passwd* user = ::getpwnam(value.c_str());
+                    ASSERT_NE(user, nullptr) << value;
+                    owner = user->pw_uid;
+                } else if (key == "GROUP") {
+                    const struct group* found = ::getgrnam(value.c_str());
+                    ASSERT_NE(found, nullptr) << value;
+                    group_id = found->gr_gid;
+                } else {
+                    mode = static_cast<mode_t>(std::stoul(value, nullptr, 8));
+                }
+            }
+        }
+    }
+    ASSERT_EQ(::chown(terminal.c_str(), owner, group_id), 0);
+    ASSERT_EQ(::chmod(terminal.c_str(), mode), 0);
+}
+
+// The mock's own plumbing reachable by another user: its folders, and the sockets over
+// which it answers a node's ioctls (a kernel needs neither).
+void open_mock_to_other_users(const mocked::MockedHid& hid) {
+    const std::filesystem::path root = hid.root();
+    std::filesystem::permissions(root.parent_path(), std::filesystem::perms(0755));
+    std::filesystem::permissions(root, std::filesystem::perms(0755));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "ioctl")) {
+        if (entry.is_socket()) {
+            std::filesystem::permissions(entry.path(), std::filesystem::perms(0777));
+        }
+    }
+}
+
+struct UdevSetUp {
+    const char* name;
+    std::vector<std::string> rule_files;
+    bool comes_back;
+};
+
+class LcddAsNobody : public testing::TestWithParam<UdevSetUp> {};
+
+// LCDd as root gives up root for User=nobody after init; the board plugged back in gets a
+// new node, which it then opens as nobody.
+TEST_P(LcddAsNobody, ReplugsThroughTheUdevRules) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "LCDd gives up root only when it has it: run as root";
+    }
+    MockedBoard board;
+    ServerOptions options = morvel_at(panel::default_geometry);
+    options.user = "nobody";
+    LcddServer server(folder_for_test(), options);
+    LcddClient client(server.port());
+    show_one_line(client, "as nobody");
+    ASSERT_TRUE(eventually([&] { return board.frame().line(0) == "as nobody       "; })) << board.frame().line(0);
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    std::ifstream status("/proc/" + std::to_string(server.pid()) + "/status");
+    const std::string uid_line = "Uid:\t" + std::to_string(nobody->pw_uid) + "\t";
+    std::string line;
+    while (std::getline(status, line) && line.rfind("Uid:", 0) != 0) {
+    }
+    EXPECT_EQ(line.rfind(uid_line, 0), 0u) << line;
+
+    board.unplug();
+    ASSERT_TRUE(eventually([&] { return count(server.log(), "morvel: lost the USB-IO board") == 1; }));
+    board.plug();
+    open_mock_to_other_users(board.hid());
+    apply_udev_rules(board.node_file(), GetParam().rule_files);
+    const bool back = eventually([&] { return board.frame().line(0) == "as nobody       "; },
+                                 GetParam().comes_back ? std::chrono::seconds(10) : std::chrono::seconds(3));
+    EXPECT_EQ(back, GetParam().comes_back) << board.frame().line(0);
+    EXPECT_EQ(count(server.log(), "morvel: USB-IO board at row 0 found"), GetParam().comes_back ? 1 : 0);
+    // Without the rule, LCDd's log says once why, naming the node. (With it, a look in the
+    // moment before the rules are applied may say so too.)
+    const std::string why = "morvel: a USB-IO board is attached at " + mocked::MockedHid::node_path(1) +
+                            " but this user may not open it: install 61-morvel-lcdd.rules with LCDd's User as OWNER";
+    if (!GetParam().comes_back) {
+        EXPECT_EQ(count(server.log(), why), 1) << server.log();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, LcddAsNobody,
+    testing::Values(UdevSetUp{"BoardRuleAlone", {"60-morvel-usbio.rules"}, false},
+                    UdevSetUp{"WithTheLcddRule", {"60-morvel-usbio.rules", "61-morvel-lcdd.rules"}, true}),
+    [](const testing::TestParamInfo<UdevSetUp>& info) { return std::string(info.param.name); });
 
 struct BadSetting {
     const char* key;

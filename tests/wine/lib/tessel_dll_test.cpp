@@ -106,6 +106,35 @@ TEST(TesselDll, HidLibraryMissing) {
     }
 }
 
+// Run in a prefix of its own whose system directory holds a hid.dll that lacks just
+// HidD_GetHidGuid: every discovery shows that entry point's message, and hid.dll is let go.
+TEST(TesselDll, HidLibraryWithoutGuid) {
+    char system[MAX_PATH] = {};
+    ASSERT_NE(::GetSystemDirectoryA(system, MAX_PATH), 0u);
+    const std::string system_hid = std::string(system) + "\\hid.dll";
+    const HMODULE hid = ::LoadLibraryA(system_hid.c_str());
+    ASSERT_NE(hid, nullptr) << system_hid;
+    ASSERT_NE(::GetProcAddress(hid, "HidD_GetAttributes"), nullptr) << "not the hid.dll this test needs";
+    ASSERT_EQ(::GetProcAddress(hid, "HidD_GetHidGuid"), nullptr) << "not the hid.dll this test needs";
+    ::FreeLibrary(hid);
+
+    const auto tessel = load_tessel(TESSEL_DLL);
+    ASSERT_TRUE(tessel.complete());
+    BoxWatcher watcher;
+    ASSERT_TRUE(watcher.watching());
+
+    EXPECT_EQ(tessel.find(0, 0, 0, 0), -1);
+    EXPECT_EQ(::GetModuleHandleA(system_hid.c_str()), nullptr) << "hid.dll still bound after the failure";
+    EXPECT_EQ(tessel.find(0, 0, 0, 0), -1);
+    EXPECT_EQ(tessel.getdevs(0, 0, 0, 0), 0);
+    const std::vector<Box>& boxes = watcher.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const Box& box : boxes) {
+        EXPECT_EQ(box.caption, "ERR");
+        EXPECT_EQ(box.text, "Error at HidD_GetHidGuid");
+    }
+}
+
 // Run with a hid.dll planted beside the program and native DLLs preferred: only the
 // system directory's hid.dll may be bound.
 TEST(TesselDll, IgnoresAPlantedHidLibrary) {
