@@ -314,6 +314,17 @@ TEST_P(LcddBesideTextDriver, PanelShowsTheTextDriversFrameForEachScreen) {
     EXPECT_TRUE(panel_matches(second_screen(geometry))) << problem;
 }
 
+// The size LCDd tells its clients is the module's, and info is the module's get_info.
+TEST_P(LcddBesideTextDriver, ClientsAreToldThePanelsSizeAndTheDriversInfo) {
+    const panel::Geometry geometry = GetParam();
+    MockedBoard board;
+    LcddServer server(folder_for_test(), morvel_at(geometry));
+    LcddClient client(server.port());
+    const std::string size = std::to_string(geometry.columns) + " hgt " + std::to_string(geometry.lines);
+    EXPECT_EQ(client.request("hello"), "connect LCDproc 0.5.9 protocol 0.3 lcd wid " + size + " cellwid 5 cellhgt 8");
+    EXPECT_EQ(client.request("info"), "HD44780 panel " + geometry_text(geometry) + " on a USB-IO board (row 0)");
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, LcddBesideTextDriver, testing::Values(panel::Geometry{16, 2}, panel::Geometry{20, 4}),
                          [](const testing::TestParamInfo<panel::Geometry>& info) {
                              return "Size" + geometry_text(info.param);
