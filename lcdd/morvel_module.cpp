@@ -37,7 +37,8 @@ void tell(int level, const char* message) {
 
 struct Module {
     Module(const morvel_lcdd::Settings& settings)
-        : presence(settings.board, tell, morvel_lcdd::unopenable_node), display(settings.geometry, presence) {}
+        : presence(settings.board, tell, {board_list::list_supported_boards, morvel_lcdd::unopenable_node}),
+          display(settings.geometry, presence) {}
 
     BoardPresence presence;
     panel::Display display;
