@@ -14,6 +14,9 @@
 //   --no-board        no board at all (the other devices stay)
 //   --boards N        N boards of that pair, one after the other (default 1, at most 4)
 //   --watch K         the board whose panel and reports the files tell, from 0 (default 0)
+//   --lengths OUT:IN  the boards' output and input report lengths in bytes, the report id
+//                     byte included (default 9:9, 2 to 256 each); the board's replies are IN
+//                     bytes long
 //
 // COMMAND runs with the mocked devices (it inherits umockdev's preload) and its own output.
 // mocked-board exits with COMMAND's status, or 2 with a message when it cannot set up.
@@ -26,6 +29,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,13 +50,15 @@ struct Options {
     bool unopenable = false;
     int boards = 1;
     int watched = 0;
+    std::uint8_t output_bytes = 8;  // data bytes, the report id byte apart
+    std::optional<std::uint8_t> input_bytes;
     char** command = nullptr;
 };
 
 int usage(const char* problem) {
     std::fprintf(stderr,
                  "mocked-board: %s\nusage: mocked-board [--panel FILE] [--reports FILE] [--pair VVVV:PPPP] [--foreign]"
-                 " [--unopenable] [--no-board] [--boards N] [--watch K] -- COMMAND [ARGUMENT...]\n",
+                 " [--unopenable] [--no-board] [--boards N] [--watch K] [--lengths OUT:IN] -- COMMAND [ARGUMENT...]\n",
                  problem);
     return 2;
 }
@@ -66,6 +72,19 @@ bool parse_pair(const char* text, Options& options) {
     }
     options.vendor_id = static_cast<std::uint16_t>(vendor);
     options.product_id = static_cast<std::uint16_t>(product);
+    return true;
+}
+
+bool parse_lengths(const char* text, Options& options) {
+    unsigned output = 0;
+    unsigned input = 0;
+    char end = 0;
+    if (std::sscanf(text, "%u:%u%c", &output, &input, &end) != 2 || output < 2 || output > 256 || input < 2 ||
+        input > 256) {
+        return false;
+    }
+    options.output_bytes = static_cast<std::uint8_t>(output - 1);
+    options.input_bytes = static_cast<std::uint8_t>(input - 1);
     return true;
 }
 
@@ -98,6 +117,10 @@ const char* parse(int argc, char** argv, Options& options) {
             }
         } else if (argument == "--watch" && has_value) {
             options.watched = std::atoi(argv[++i]);
+        } else if (argument == "--lengths" && has_value) {
+            if (!parse_lengths(argv[++i], options)) {
+                return "--lengths takes OUT:IN, 2 to 256 bytes each";
+            }
         } else {
             return "unknown option";
         }
@@ -154,12 +177,14 @@ int main(int argc, char** argv) {
         return usage("--watch names no board");
     }
     // Without a board the files tell of one that nothing reached.
-    auto watched = std::make_shared<sim::UsbIoBoard>();
+    const auto reply_length = static_cast<std::uint16_t>(options.input_bytes.value_or(options.output_bytes) + 1);
+    auto watched = std::make_shared<sim::UsbIoBoard>(reply_length);
     int watched_node = -1;
     for (int board = 0; board < options.boards; ++board) {
-        auto emulated = board == options.watched ? watched : std::make_shared<sim::UsbIoBoard>();
-        const int node =
-            hid.add({.vendor_id = options.vendor_id, .product_id = options.product_id, .endpoint = emulated});
+        auto emulated = board == options.watched ? watched : std::make_shared<sim::UsbIoBoard>(reply_length);
+        const int node = hid.add({.vendor_id = options.vendor_id, .product_id = options.product_id,
+                                  .report_bytes = options.output_bytes, .input_bytes = options.input_bytes,
+                                  .endpoint = emulated});
         if (board == options.watched) {
             watched_node = node;
         }

@@ -29,11 +29,13 @@ namespace mocked {
 using Bytes = std::vector<std::uint8_t>;
 
 // Each device's descriptor: a vendor-defined collection with one input and one output
-// report of report_bytes data bytes each, numbered with report_id when there is one.
+// report of report_bytes data bytes each (input_bytes for the input report, when given),
+// numbered with report_id when there is one.
 struct Device {
     std::uint16_t vendor_id = 0x1352;
     std::uint16_t product_id = 0x0100;
     std::uint8_t report_bytes = 8;
+    std::optional<std::uint8_t> input_bytes;  // the input report's data bytes, when not report_bytes
     std::optional<std::uint8_t> report_id;
     bool opens = true;  // false: listed, but its node cannot be opened
     std::shared_ptr<sim::ReportEndpoint> endpoint;  // null: writes are only recorded
