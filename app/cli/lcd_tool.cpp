@@ -1,57 +1,40 @@
 #include "lcd_tool.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string_view>
 
+#include "board_session.h"
 #include "bounded_text.h"
+#include "help_text.h"
+#include "line_reader.h"
+#include "messages.h"
 #include "morvel_version.h"
+#include "panel_display.h"
 #include "panel_driver.h"
 #include "panel_outlet.h"
+#include "panel_runs.h"
 #include "panel_text.h"
 #include "supported_boards.h"
-#include "tessel.h"
 
 namespace lcd_tool {
 namespace {
 
-constexpr char help_text[] =
-    "Usage: morvel-lcd [--board N] COMMAND [LINE1 [LINE2]]\n"
-    "Puts text on the 2-line, 16-column panel of a USB-IO board, as the MORVEL window does.\n"
-    "\n"
-    "Commands:\n"
-    "  show LINE1 [LINE2]  clear the panel and show the lines (no LINE2: line 2 stays blank)\n"
-    "  clock               clear the panel and show the local date and time\n"
-    "  init                initialise the panel; do this once after the board is powered\n"
-    "  greet               show the greeting on both lines\n"
-    "  bye                 clear the panel and show the farewell\n"
-    "\n"
-    "Options:\n"
-    "  -b, --board N       use board N of the supported boards found, from 0 (default 0)\n"
-    "  -h, --help          show this help\n"
-    "  -V, --version       show the version\n"
-    "\n"
-    "A line may hold ASCII, halfwidth katakana (\xEF\xBD\xB1\xEF\xBD\xB2\xEF\xBD\xB3...) and the panel's symbols"
-    " \xC2\xB0 \xC2\xA5 \xE2\x86\x92 \xE2\x86\x90\n"
-    "\xCE\xB1 \xCE\xB2 \xCE\xB5 \xCE\xBC \xCF\x83 \xCF\x81 \xCE\xB8 \xCF\x80 \xCE\xA3 \xCE\xA9"
-    " \xC3\xA4 \xC3\xB6 \xC3\xBC \xC3\xB1 \xE2\x88\x9A \xE2\x88\x9E \xC3\xB7 \xC2\xA2 \xC2\xA3"
-    " \xE5\x8D\x83 \xE4\xB8\x87 \xE5\x86\x86 \xE2\x96\x88. The panel shows \\ as"
-    " \xC2\xA5 and ~ as \xE2\x86\x92.\n"
-    "A line with any other character is refused, and then nothing is sent.\n"
-    "A line longer than 16 characters is sent whole, as the window sends it; the panel\n"
-    "shows its first 16. Put -- before a line that begins with -.\n"
-    "\n"
-    "Exit status: 0 shown, 1 no board found, 2 bad usage or text, 3 a write to the board\n"
-    "failed (the board unplugged, for example).\n";
+constexpr std::uint32_t most_seconds = 86400;
+constexpr std::size_t most_lines = 4;
 
-// The command and the lines after it. No command takes more than two lines, so operands
+// The command and the lines after it. No command takes more than four lines, so operands
 // past those are only counted.
 struct Request {
-    std::array<Argument, 3> operands{};
+    std::array<Argument, most_lines + 1> operands{};
     std::size_t operand_count = 0;
-    std::int32_t board = 0;
+    BoardChoice board;
+    std::uint32_t wait_s = 5;
+    std::uint32_t delay_s = 2;
+    panel::Geometry geometry = panel::default_geometry;
+    bool no_init = false;
     bool help = false;
     bool version = false;
 
@@ -67,33 +50,82 @@ std::string_view text_of(Argument arg) {
     return {arg.data(), arg.size()};
 }
 
-// One line on the error stream: "morvel-lcd: " and the parts.
-void tell(Output& output, std::initializer_list<std::string_view> parts) {
-    output.err("morvel-lcd: ");
-    for (const std::string_view part : parts) {
-        output.err(part);
-    }
-    output.err("\n");
-}
-
-int usage_error(Output& output, std::initializer_list<std::string_view> problem) {
-    tell(output, problem);
-    output.err("Try 'morvel-lcd --help'.\n");
-    return bad_usage;
-}
-
-std::optional<std::int32_t> board_number(std::string_view text) {
-    if (text.empty() || text.size() > 2) {
+std::optional<std::uint32_t> number_of(std::string_view text, std::uint32_t most) {
+    if (text.empty() || text.size() > 6) {
         return std::nullopt;
     }
-    std::int32_t number = 0;
+    std::uint32_t number = 0;
     for (const char digit : text) {
         if (digit < '0' || digit > '9') {
             return std::nullopt;
         }
-        number = number * 10 + (digit - '0');
+        number = number * 10 + static_cast<std::uint32_t>(digit - '0');
     }
-    return number < tessel::max_devices ? std::optional(number) : std::nullopt;
+    return number <= most ? std::optional(number) : std::nullopt;
+}
+
+// A row (digits) or else a path.
+bool parse_board(std::string_view value, Request& request, Output& output) {
+    const bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!digits) {
+        if (value.empty()) {
+            usage_error(output, {"--board takes a row from 0 or a path (morvel-lcd list shows both)"});
+            return false;
+        }
+        request.board = {0, value};
+        return true;
+    }
+    const std::optional<std::uint32_t> number = number_of(value, tessel::max_devices - 1);
+    if (!number) {
+        usage_error(output, {"the board number is 0 to ", decimal(tessel::max_devices - 1), ", not \"",
+                             panel_text::echoed(value), "\""});
+        return false;
+    }
+    request.board = {static_cast<std::int32_t>(*number), {}};
+    return true;
+}
+
+// One option with a value: in its own argument after the name, or after "name=".
+struct ValueOption {
+    std::string_view short_name;
+    std::string_view long_name;
+};
+
+constexpr ValueOption board_option{"-b", "--board"};
+constexpr ValueOption wait_option{"-w", "--wait"};
+constexpr ValueOption size_option{"-s", "--size"};
+constexpr ValueOption delay_option{"", "--delay"};
+
+// Whether arg names the option; value then holds its value, or the parse fails.
+bool takes(const ValueOption& option, std::span<const Argument> args, std::size_t& i, std::string_view& value,
+           bool& failed, Output& output) {
+    const std::string_view arg = text_of(args[i]);
+    if (arg.size() > option.long_name.size() && arg.starts_with(option.long_name) &&
+        arg[option.long_name.size()] == '=') {
+        value = arg;
+        value.remove_prefix(option.long_name.size() + 1);
+        return true;
+    }
+    if (arg != option.long_name && (option.short_name.empty() || arg != option.short_name)) {
+        return false;
+    }
+    if (i + 1 >= args.size()) {
+        usage_error(output, {arg, " needs a value"});
+        failed = true;
+        return true;
+    }
+    value = text_of(args[++i]);
+    return true;
+}
+
+bool parse_seconds(std::string_view name, std::string_view value, std::uint32_t& seconds, Output& output) {
+    const std::optional<std::uint32_t> number = number_of(value, most_seconds);
+    if (!number) {
+        usage_error(output, {name, " takes whole seconds, 0 to 86400, not \"", panel_text::echoed(value), "\""});
+        return false;
+    }
+    seconds = *number;
+    return true;
 }
 
 // Options anywhere before "--"; everything else, and everything after it, is an operand.
@@ -101,6 +133,8 @@ std::optional<std::int32_t> board_number(std::string_view text) {
 bool parse(std::span<const Argument> args, Request& request, Output& output) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = text_of(args[i]);
+        std::string_view value;
+        bool failed = false;
         if (arg == "--") {
             for (const Argument operand : args.subspan(i + 1)) {
                 request.add_operand(operand);
@@ -111,25 +145,31 @@ bool parse(std::span<const Argument> args, Request& request, Output& output) {
             request.help = true;
         } else if (arg == "-V" || arg == "--version") {
             request.version = true;
-        } else if (arg == "-b" || arg == "--board" || arg.starts_with("--board=")) {
-            std::string_view value = arg;
-            if (arg.starts_with("--board=")) {
-                value.remove_prefix(8);
-            } else if (i + 1 < args.size()) {
-                value = text_of(args[++i]);
-            } else {
-                usage_error(output, {arg, " needs a board number"});
+        } else if (arg == "--no-init") {
+            request.no_init = true;
+        } else if (takes(board_option, args, i, value, failed, output)) {
+            if (failed || !parse_board(value, request, output)) {
                 return false;
             }
-            const std::optional<std::int32_t> number = board_number(value);
-            if (!number) {
-                usage_error(output,
-                            {"the board number is 0 to ", decimal(tessel::max_devices - 1), ", not \"", value, "\""});
+        } else if (takes(wait_option, args, i, value, failed, output)) {
+            if (failed || !parse_seconds("--wait", value, request.wait_s, output)) {
                 return false;
             }
-            request.board = *number;
+        } else if (takes(delay_option, args, i, value, failed, output)) {
+            if (failed || !parse_seconds("--delay", value, request.delay_s, output)) {
+                return false;
+            }
+        } else if (takes(size_option, args, i, value, failed, output)) {
+            if (failed) {
+                return false;
+            }
+            if (!panel::parse_geometry(value, request.geometry)) {
+                usage_error(output, {"--size takes COLUMNSxLINES, ", panel::supported_sizes, "; not \"",
+                                     panel_text::echoed(value), "\""});
+                return false;
+            }
         } else if (arg.size() > 1 && arg[0] == '-') {
-            usage_error(output, {"unknown option ", arg, " (put -- before a line that begins with -)"});
+            usage_error(output, {"unknown option ", panel_text::echoed(arg), " (put -- before a line that begins with -)"});
             return false;
         } else {
             request.add_operand(args[i]);
@@ -138,46 +178,18 @@ bool parse(std::span<const Argument> args, Request& request, Output& output) {
     return true;
 }
 
-class FixedLines final : public panel_script::LineSource {
-public:
-    explicit FixedLines(std::span<const PanelText> lines) : lines_(lines) {}
-    PanelText line_text(std::int16_t line) override {
-        return static_cast<std::size_t>(line) < lines_.size() ? lines_[static_cast<std::size_t>(line)] : PanelText();
-    }
-
-private:
-    std::span<const PanelText> lines_;
-};
-
-void run_show(std::span<const PanelText> lines, const System&) {
-    FixedLines fixed(lines);
-    panel_script::show_lines(fixed);
-}
-
-void run_clock(std::span<const PanelText>, const System& system) {
-    panel_script::show_lines(system.clock);
-}
-
-void run_init(std::span<const PanelText>, const System&) {
-    panel_script::start();
-}
-
-void run_greet(std::span<const PanelText>, const System&) {
-    panel_script::greet();
-}
-
-void run_bye(std::span<const PanelText>, const System&) {
-    panel_script::shut_down();
-}
+enum class Kind { show, clock, init, greet, bye, feed, list, charmap };
 
 struct Command {
     std::string_view name;
-    std::size_t most_lines;  // show takes one or two; the others none
-    void (*run)(std::span<const PanelText> lines, const System& system);
+    Kind kind;
+    bool takes_lines;  // show: one line up to the panel's lines; the others none
 };
 
 constexpr Command commands[] = {
-    {"show", 2, run_show}, {"clock", 0, run_clock}, {"init", 0, run_init}, {"greet", 0, run_greet}, {"bye", 0, run_bye},
+    {"show", Kind::show, true},   {"clock", Kind::clock, false}, {"init", Kind::init, false},
+    {"greet", Kind::greet, false}, {"bye", Kind::bye, false},     {"feed", Kind::feed, false},
+    {"list", Kind::list, false},   {"charmap", Kind::charmap, false},
 };
 
 const Command* find_command(std::string_view name) {
@@ -189,42 +201,78 @@ const Command* find_command(std::string_view name) {
     return nullptr;
 }
 
+// The lines show was given, "-" read from standard input, each in room of its own.
+struct ShowLines {
+    std::array<std::array<char, 512>, most_lines> room{};
+    std::array<Argument, most_lines> typed{};
+    std::array<std::string_view, most_lines> codes{};
+};
+
+bool read_dash_lines(std::span<const Argument> operands, ShowLines& lines, LineReader& reader, Output& output) {
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+        if (text_of(operands[i]) != "-") {
+            lines.typed[i] = operands[i];
+            continue;
+        }
+        std::span<char> line;
+        const LineReader::Got got = reader.next(line);
+        if (got == LineReader::Got::failed) {
+            tell(output, {"standard input cannot be read"});
+            return false;
+        }
+        // Input that ends before the line gives an empty line, as a command that printed
+        // nothing would have it.
+        if (got == LineReader::Got::end) {
+            line = {};
+        }
+        std::copy(line.begin(), line.end(), lines.room[i].begin());
+        lines.typed[i] = std::span(lines.room[i].data(), line.size());
+    }
+    return true;
+}
+
 // Every line turned into panel codes where it lies, or false once the first line's problem
 // is told.
-bool convert_lines(std::span<const Argument> typed, std::span<PanelText> codes, Output& output) {
-    for (std::size_t i = 0; i < typed.size(); ++i) {
-        const panel_text::Conversion conversion = panel_text::to_panel_codes(typed[i]);
+bool convert_lines(std::size_t count, ShowLines& lines, Output& output) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const panel_text::Conversion conversion = panel_text::to_panel_codes(lines.typed[i]);
         if (!conversion.ok()) {
             usage_error(output, {"line ", decimal(i + 1), ": ", panel_text::describe_problem(conversion),
                                  "; nothing was sent"});
             return false;
         }
-        codes[i] = conversion.codes;
+        lines.codes[i] = conversion.codes;
     }
     return true;
 }
 
-// The library's discovery, then the row asked for. Returns the exit code, shown if usable.
-int select_board(std::int32_t board, const System& system, Output& output) {
-    if (uio_find(0, 0, 0, 0) == -1) {
-        tell(output, {"the system's HID library cannot be used"});
-        return no_board;
+int show_frame(panel::Display& display, Output& output) {
+    if (!display.flush()) {
+        tell(output, {"a write to the board failed; was it unplugged?"});
+        return write_failed;
     }
-    const std::int32_t count = -uio_getdevs(0, 0, 0, 0);
-    if (count == 0) {
-        tell(output, {"no USB-IO board found"});
-        const std::string_view why = system.why_no_board ? system.why_no_board() : "";
-        if (!why.empty()) {
-            tell(output, {why});
-        }
-        return no_board;
+    return shown;
+}
+
+int run_script(Kind kind, Output& output) {
+    forget_panel_write_failure();
+    switch (kind) {
+    case Kind::init:
+        panel_script::start();
+        break;
+    case Kind::greet:
+        panel_script::greet();
+        break;
+    case Kind::bye:
+        panel_script::shut_down();
+        break;
+    default:
+        break;
     }
-    if (board >= count) {
-        tell(output, {"no board ", decimal(board), ": ", decimal(count), count == 1 ? " board" : " boards",
-                      " found, numbered from 0"});
-        return no_board;
+    if (panel_write_failed()) {
+        tell(output, {"a write to the board failed; was it unplugged?"});
+        return write_failed;
     }
-    uio_seldev(board, 0, 0, 0);
     return shown;
 }
 
@@ -240,7 +288,7 @@ int run(std::span<const Argument> args, const System& system, Output& output) {
         return shown;
     }
     if (request.version) {
-        output.out("morvel-lcd " MORVEL_VERSION_TEXT "\n");
+        output.out(version_text);
         return shown;
     }
     if (request.operand_count == 0) {
@@ -249,31 +297,61 @@ int run(std::span<const Argument> args, const System& system, Output& output) {
     const std::string_view name = text_of(request.operands.front());
     const Command* command = find_command(name);
     if (command == nullptr) {
-        return usage_error(output, {"unknown command \"", name, "\""});
+        return usage_error(output, {"unknown command \"", panel_text::echoed(name), "\""});
     }
     const std::size_t typed_count = request.operand_count - 1;
-    if (typed_count > command->most_lines || (command->most_lines > 0 && typed_count == 0)) {
-        return usage_error(output, {command->name, command->most_lines > 0 ? " takes one or two lines" : " takes no lines"});
+    const std::size_t panel_lines = static_cast<std::size_t>(request.geometry.lines);
+    if (command->takes_lines && (typed_count == 0 || typed_count > panel_lines)) {
+        return usage_error(output, {command->name, panel_lines == 2 ? " takes one or two lines" : " takes one to four lines"});
     }
-    std::array<PanelText, 2> codes;
-    const std::span<const Argument> typed = std::span(request.operands).subspan(1, typed_count);
-    if (!convert_lines(typed, codes, output)) {
-        return bad_usage;
+    if (!command->takes_lines && typed_count > 0) {
+        return usage_error(output, {command->name, " takes no lines"});
+    }
+    if (command->kind == Kind::list) {
+        return list_boards(system, output);
+    }
+
+    LineReader reader(system.input);
+    ShowLines lines;
+    if (command->kind == Kind::show) {
+        const std::span<const Argument> operands = std::span(request.operands).subspan(1, typed_count);
+        if (!read_dash_lines(operands, lines, reader, output) || !convert_lines(typed_count, lines, output)) {
+            return bad_usage;
+        }
     }
 
     // A fresh process: no control image sent yet, as at the program's start.
     last_control = no_control_image;
     aux_line = 0;
-    if (const int selected = select_board(request.board, system, output); selected != shown) {
-        return selected;
+    BoardSession session(system, output);
+    if (const int opened = session.open(request.board, request.wait_s * 1000); opened != shown) {
+        return opened;
     }
-    forget_panel_write_failure();
-    command->run(std::span(codes).first(typed_count), system);
-    if (panel_write_failed()) {
-        tell(output, {"a write to the board failed; was it unplugged?"});
-        return write_failed;
+    // A new process cannot know whether the panel was started: the first frame starts it
+    // unless the caller says it was.
+    panel::Display display(request.geometry, session,
+                           request.no_init ? panel::PanelState::started : panel::PanelState::unknown);
+    switch (command->kind) {
+    case Kind::show:
+        for (std::size_t i = 0; i < typed_count; ++i) {
+            display.write(0, static_cast<int>(i), lines.codes[i]);
+        }
+        return show_frame(display, output);
+    case Kind::clock:
+        for (std::int16_t line = 0; line < 2; ++line) {
+            const PanelText text = system.clock.line_text(line);
+            // Up to the first zero byte, without substr, which could throw.
+            const std::size_t end = text.find('\0');
+            display.write(0, line, std::string_view(text.data(), end == PanelText::npos ? text.size() : end));
+        }
+        return show_frame(display, output);
+    case Kind::feed:
+        return run_feed(display, reader, system, output);
+    case Kind::charmap:
+        return run_charmap(display, request.delay_s * 1000, output);
+    default:
+        return run_script(command->kind, output);
     }
-    return shown;
 }
 
 }  // namespace lcd_tool

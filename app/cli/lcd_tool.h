@@ -1,22 +1,28 @@
 // morvel-lcd: the panel from a command line, through the same driver and panel sequences
-// as the window. Platform-free: main() of each system hands it the arguments as UTF-8.
+// as the window, and the panel layer for what stays on the panel. Platform-free: main() of
+// each system hands it the arguments as UTF-8 and its streams, clock and board listing.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "board_list.h"
 #include "panel_script.h"
 
 namespace lcd_tool {
 
-enum ExitCode : int { shown = 0, no_board = 1, bad_usage = 2, write_failed = 3 };
+enum ExitCode : int { shown = 0, no_board = 1, bad_usage = 2, write_failed = 3, board_in_use = 4 };
+// The tool's own output could not be written: as other tools, 1.
+inline constexpr int output_failed = 1;
 
 // An argument in storage the caller owns and lets the tool write: a line is turned into
 // panel codes where it lies.
 using Argument = std::span<char>;
 
 // Where the tool's text goes, UTF-8 in whole characters; each system's main() passes its
-// standard streams.
+// standard streams, and tells after the run whether the output reached them.
 class Output {
 public:
     virtual void out(std::string_view text) = 0;
@@ -26,11 +32,28 @@ protected:
     ~Output() = default;
 };
 
+// Standard input, as bytes.
+class Input {
+public:
+    // Bytes read into room: more than 0, or 0 at the end of input, or below 0 when it
+    // cannot be read.
+    virtual std::ptrdiff_t read(std::span<char> room) = 0;
+    // Waits at most milliseconds for input to read (or its end); true when read() will not
+    // wait. An input that cannot tell says true.
+    virtual bool wait(std::uint32_t milliseconds) = 0;
+
+protected:
+    ~Input() = default;
+};
+
 struct System {
     panel_script::LineSource& clock;  // line 0 the date, line 1 the time
     // Added after "no board found" when the system can tell more (a supported board that is
     // attached but cannot be opened); empty when it cannot. Valid until the next call.
     std::string_view (*why_no_board)();
+    board_list::Lister list_boards;
+    Input& input;
+    std::uint64_t (*milliseconds_now)();  // a steady clock, for the feed's retries
 };
 
 // args: the arguments after the program's name.

@@ -1,9 +1,16 @@
 // morvel-lcd on Linux: the arguments are taken as UTF-8.
+#include <fcntl.h>
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "board_list.h"
 #include "lcd_tool.h"
 #include "local_clock.h"
 #include "unopenable_board.h"
@@ -12,14 +19,82 @@ namespace {
 
 class StandardStreams final : public lcd_tool::Output {
 public:
-    void out(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
-    void err(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
+    void out(std::string_view text) override {
+        wrote_out = wrote_out || !text.empty();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    }
+    void err(std::string_view text) override {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        // A feed runs long: each message goes out when it is whole.
+        if (text.ends_with('\n')) {
+            std::fflush(stderr);
+        }
+    }
+    bool wrote_out = false;
 };
+
+class StandardInput final : public lcd_tool::Input {
+public:
+    std::ptrdiff_t read(std::span<char> room) override {
+        for (;;) {
+            const ssize_t got = ::read(STDIN_FILENO, room.data(), room.size());
+            if (got >= 0 || errno != EINTR) {
+                return got;
+            }
+        }
+    }
+    bool wait(std::uint32_t milliseconds) override {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&input, 1, static_cast<int>(milliseconds));
+        return ready != 0;  // an error says true: read() then tells
+    }
+};
+
+std::uint64_t steady_milliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+}
+
+// A standard stream that was closed at the start gets /dev/null in its place, so that no
+// board node the tool opens takes its number and its text. True when standard output was.
+bool fill_closed_streams() {
+    bool output_closed = false;
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(stream, F_GETFD) == -1 && errno == EBADF) {
+            output_closed = output_closed || stream == STDOUT_FILENO;
+            const int null = ::open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+            if (null >= 0 && null != stream) {
+                ::dup2(null, stream);
+                ::close(null);
+            }
+        }
+    }
+    return output_closed;
+}
+
+// What the tool wrote to standard output must have reached it, the close included.
+bool output_written(bool output_closed, bool wrote) {
+    bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    int error = errno;
+    if (output_closed && wrote) {
+        flushed = false;
+        error = EBADF;
+    }
+    if (std::fclose(stdout) != 0 || !flushed) {
+        const int reported = flushed ? errno : error;
+        std::fprintf(stderr, "morvel-lcd: <stdout>: cannot write%s%s\n", reported != 0 ? ": " : "",
+                     reported != 0 ? std::strerror(reported) : "");
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The tool writes a message in parts: buffered, it goes out in one write at the end.
+    const bool output_closed = fill_closed_streams();
+    // The tool writes a message in parts: buffered, it goes out in one write.
     std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
     // The strings of argv are the program's to change: lines become panel codes in place.
     std::vector<lcd_tool::Argument> args;
@@ -27,7 +102,13 @@ int main(int argc, char** argv) {
         args.emplace_back(argv[i], std::strlen(argv[i]));
     }
     LocalClockLines clock;
-    const lcd_tool::System system{clock, unopenable_board_hint};
+    StandardInput input;
+    const lcd_tool::System system{clock, unopenable_board_hint, board_list::list_supported_boards, input,
+                                  steady_milliseconds};
     StandardStreams output;
-    return lcd_tool::run(args, system, output);
+    const int code = lcd_tool::run(args, system, output);
+    if (!output_written(output_closed, output.wrote_out)) {
+        return code == lcd_tool::shown ? lcd_tool::output_failed : code;
+    }
+    return code;
 }

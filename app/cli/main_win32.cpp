@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 #include <cstddef>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "board_list.h"
 #include "bounded_text.h"
 #include "lcd_tool.h"
 #include "local_clock.h"
@@ -45,7 +47,7 @@ constexpr std::size_t one_write = 4096;
 
 // A console takes UTF-16, which it shows whatever its code page: the text goes in pieces
 // that end between characters, as each byte of UTF-8 makes a unit at most.
-void write_console(HANDLE console, std::string_view utf8) {
+bool write_console(HANDLE console, std::string_view utf8) {
     wchar_t wide[one_write];
     while (!utf8.empty()) {
         std::size_t size = std::min(utf8.size(), std::size(wide));
@@ -55,24 +57,27 @@ void write_console(HANDLE console, std::string_view utf8) {
         const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(size), wide,
                                                static_cast<int>(std::size(wide)));
         DWORD written = 0;
-        WriteConsoleW(console, wide, static_cast<DWORD>(length), &written, nullptr);
+        if (!WriteConsoleW(console, wide, static_cast<DWORD>(length), &written, nullptr)) {
+            return false;
+        }
         utf8.remove_prefix(size);
     }
+    return true;
 }
 
-// A file or a pipe gets UTF-8.
-void write_text(DWORD which, std::string_view utf8) {
+// A file or a pipe gets UTF-8. False when the text did not all go out.
+bool write_text(DWORD which, std::string_view utf8) {
     if (utf8.empty()) {
-        return;
+        return true;
     }
     const HANDLE stream = GetStdHandle(which);
     DWORD mode = 0;
     if (GetConsoleMode(stream, &mode)) {
-        write_console(stream, utf8);
-    } else {
-        DWORD written = 0;
-        WriteFile(stream, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+        return write_console(stream, utf8);
     }
+    DWORD written = 0;
+    return WriteFile(stream, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr) &&
+           written == utf8.size();
 }
 
 // What the tool writes to one stream, kept until the run ends or the room is full: a
@@ -86,7 +91,7 @@ public:
             flush();
         }
         if (text.size() > text_.size()) {
-            write_text(which_, text);
+            note(write_text(which_, text));
             return;
         }
         std::copy(text.begin(), text.end(), text_.begin() + static_cast<std::ptrdiff_t>(length_));
@@ -94,12 +99,22 @@ public:
     }
 
     void flush() {
-        write_text(which_, {text_.data(), length_});
+        note(write_text(which_, {text_.data(), length_}));
         length_ = 0;
     }
 
+    // The system's error of the first write that failed, or 0.
+    DWORD failure() const { return failure_; }
+
 private:
+    void note(bool written) {
+        if (!written && failure_ == 0) {
+            failure_ = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
+        }
+    }
+
     DWORD which_;
+    DWORD failure_ = 0;
     std::array<char, one_write> text_;
     std::size_t length_ = 0;
 };
@@ -107,18 +122,71 @@ private:
 class StandardStreams final : public lcd_tool::Output {
 public:
     void out(std::string_view text) override { out_.write(text); }
-    void err(std::string_view text) override { err_.write(text); }
+    void err(std::string_view text) override {
+        err_.write(text);
+        if (!text.empty() && text.back() == '\n') {
+            err_.flush();
+        }
+    }
 
-    // The output first, then the errors.
-    void flush() {
+    // The output first, then the errors; a failed write of the output is told, and
+    // false.
+    bool flush() {
         out_.flush();
+        const DWORD failure = out_.failure();
+        if (failure != 0) {
+            err_.write(BoundedText<64>().append("morvel-lcd: <stdout>: cannot write (error ", decimal(failure), ")\n"));
+        }
         err_.flush();
+        return failure == 0;
     }
 
 private:
     StreamBuffer out_{STD_OUTPUT_HANDLE};
     StreamBuffer err_{STD_ERROR_HANDLE};
 };
+
+// Standard input as bytes: a pipe is waited on by looking into it, a console by its
+// handle; a file never waits.
+class StandardInput final : public lcd_tool::Input {
+public:
+    std::ptrdiff_t read(std::span<char> room) override {
+        DWORD got = 0;
+        if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), room.data(), static_cast<DWORD>(room.size()), &got, nullptr)) {
+            // The writer's end closed: the end of input.
+            return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+        }
+        return static_cast<std::ptrdiff_t>(got);
+    }
+
+    bool wait(std::uint32_t milliseconds) override {
+        const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+        switch (GetFileType(input)) {
+        case FILE_TYPE_PIPE:
+            for (std::uint32_t waited = 0;; waited += pipe_look_ms) {
+                DWORD available = 0;
+                if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) || available > 0) {
+                    return true;
+                }
+                if (waited >= milliseconds) {
+                    return false;
+                }
+                Sleep(pipe_look_ms);
+            }
+        case FILE_TYPE_CHAR:
+            return WaitForSingleObject(input, milliseconds) == WAIT_OBJECT_0;
+        default:
+            return true;
+        }
+    }
+
+private:
+    static constexpr std::uint32_t pipe_look_ms = 20;
+};
+
+std::uint64_t steady_milliseconds() {
+    return GetTickCount64();
+}
 
 // The arguments after the program's name in UTF-8, then the tool.
 int run_tool(int argc, wchar_t** argv, lcd_tool::Output& output) {
@@ -139,8 +207,9 @@ int run_tool(int argc, wchar_t** argv, lcd_tool::Output& output) {
         room = room.subspan(arg->size() + 1);
     }
     LocalClockLines clock;
+    StandardInput input;
     // Windows lists no interface the user cannot open, so there is nothing more to tell.
-    const lcd_tool::System system{clock, nullptr};
+    const lcd_tool::System system{clock, nullptr, board_list::list_supported_boards, input, steady_milliseconds};
     return lcd_tool::run(std::span(utf8.arguments, count), system, output);
 }
 
@@ -149,6 +218,8 @@ int run_tool(int argc, wchar_t** argv, lcd_tool::Output& output) {
 int wmain(int argc, wchar_t** argv) {
     StandardStreams output;
     const int code = run_tool(argc, argv, output);
-    output.flush();
+    if (!output.flush()) {
+        return code == lcd_tool::shown ? lcd_tool::output_failed : code;
+    }
     return code;
 }

@@ -125,12 +125,52 @@ std::string_view utf8_of(char32_t character, std::array<char, 4>& room) {
     return {room.data(), 4};
 }
 
-// Control characters would act on the terminal rather than show: name them by number only.
+}  // namespace
+
+// Control characters would act on the terminal rather than show, and the bidirectional and
+// format controls would reorder or hide the text around them: name them by number only.
 bool printable(char32_t character) {
-    return character >= 0x20 && !(character >= 0x7F && character <= 0x9F);
+    if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) {
+        return false;
+    }
+    constexpr struct {
+        char32_t first, last;
+    } invisible[] = {
+        {0x00AD, 0x00AD}, {0x061C, 0x061C}, {0x180E, 0x180E}, {0x200B, 0x200F}, {0x2028, 0x202E},
+        {0x2060, 0x2064}, {0x2066, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    for (const auto& range : invisible) {
+        if (character >= range.first && character <= range.last) {
+            return false;
+        }
+    }
+    return true;
 }
 
-}  // namespace
+Echo echoed(std::string_view text) {
+    Echo echo;
+    std::size_t characters = 0;
+    while (!text.empty()) {
+        if (++characters > echo_characters) {
+            echo.append("...");
+            break;
+        }
+        const Decoded decoded = decode(text);
+        if (decoded.length == 0) {
+            echo.append("<0x", hex(static_cast<std::uint8_t>(text[0]), 2), ">");
+            text.remove_prefix(1);
+            continue;
+        }
+        if (printable(decoded.character)) {
+            echo.append(std::string_view(text.data(), decoded.length));
+        } else {
+            echo.append("<U+", hex(decoded.character, 4), ">");
+        }
+        text.remove_prefix(decoded.length);
+    }
+    return echo;
+}
 
 Conversion to_panel_codes(std::span<char> utf8) {
     std::string_view rest(utf8.data(), utf8.size());

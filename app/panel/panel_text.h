@@ -36,4 +36,15 @@ using Description = BoundedText<80>;
 // The problem for a person: "é" (U+00E9) at character 3 is not on the panel.
 Description describe_problem(const Conversion& conversion);
 
+// Whether a character may go to a terminal as itself: not a C0 or C1 control, nor a
+// bidirectional or format control (U+202E and the like), which would act on the text.
+bool printable(char32_t character);
+
+// Typed text to repeat in a message: the characters that may not go out as themselves
+// written as <U+202E>, bytes that are not UTF-8 as <0xFF>; the first echo_characters
+// characters, then "...".
+inline constexpr std::size_t echo_characters = 48;
+using Echo = BoundedText<echo_characters * 8 + 3>;
+Echo echoed(std::string_view text);
+
 }  // namespace panel_text

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -513,6 +514,13 @@ TEST_P(LcddAsNobody, ReplugsThroughTheUdevRules) {
                                  GetParam().comes_back ? std::chrono::seconds(10) : std::chrono::seconds(3));
     EXPECT_EQ(back, GetParam().comes_back) << board.frame().line(0);
     EXPECT_EQ(count(server.log(), "morvel: USB-IO board at row 0 found"), GetParam().comes_back ? 1 : 0);
+    // Without the rule, LCDd's log says once why, naming the node. (With it, a look in the
+    // moment before the rules are applied may say so too.)
+    const std::string why = "morvel: a USB-IO board is attached at " + mocked::MockedHid::node_path(1) +
+                            " but this user may not open it: install 61-morvel-lcdd.rules with LCDd's User as OWNER";
+    if (!GetParam().comes_back) {
+        EXPECT_EQ(count(server.log(), why), 1) << server.log();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -520,6 +528,50 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(UdevSetUp{"BoardRuleAlone", {"60-morvel-usbio.rules"}, false},
                     UdevSetUp{"WithTheLcddRule", {"60-morvel-usbio.rules", "61-morvel-lcdd.rules"}, true}),
     [](const testing::TestParamInfo<UdevSetUp>& info) { return std::string(info.param.name); });
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One user of a board at a time, with morvel-lcd on the other side of the board lock.
+TEST(LcddWithMorvel, MorvelLcdGivesUpWithFourWhileLcddHoldsTheBoard) {
+    MockedBoard board;
+    const std::string folder = folder_for_test();
+    LcddServer server(folder, morvel_at(panel::default_geometry));
+    LcddClient client(server.port());
+    show_one_line(client, "LCDd holds it");
+    ASSERT_TRUE(eventually([&] { return board.frame().line(0) == "LCDd holds it   "; }));
+
+    Child lcd({MORVEL_LCD, "--wait", "1", "show", "interloper"}, folder + "/morvel-lcd.out");
+    EXPECT_EQ(lcd.exit_status(std::chrono::seconds(10)), 4);
+    const std::string message = read_text(folder + "/morvel-lcd.out");
+    EXPECT_NE(message.find("in use"), std::string::npos) << message;
+    EXPECT_EQ(board.frame().line(0), "LCDd holds it   ");
+}
+
+TEST(LcddWithMorvel, WaitsWhileMorvelLcdFeedsTheBoardThenTakesIt) {
+    MockedBoard board;
+    const std::string folder = folder_for_test();
+    Child feed({MORVEL_LCD, "feed"}, folder + "/feed.out", true);
+    feed.write_input("from feed\nsecond line\n");  // a whole frame
+    ASSERT_TRUE(eventually([&] { return board.frame().line(0) == "from feed       "; }))
+        << board.frame().line(0) << "\n" << read_text(folder + "/feed.out");
+
+    LcddServer server(folder, morvel_at(panel::default_geometry));
+    LcddClient client(server.port());
+    show_one_line(client, "LCDd's turn");
+    ASSERT_TRUE(eventually([&] { return count(server.log(), "is in use by another program; waiting for it") == 1; }))
+        << server.log();
+    const int frames = frames_in(server.log());
+    ASSERT_TRUE(eventually([&] { return frames_in(server.log()) >= frames + 16; }));
+    EXPECT_EQ(board.frame().line(0), "from feed       ");
+    EXPECT_EQ(count(server.log(), "is in use by another program"), 1);
+
+    feed.close_input();
+    EXPECT_EQ(feed.exit_status(std::chrono::seconds(10)), 0);
+    EXPECT_TRUE(eventually([&] { return board.frame().line(0) == "LCDd's turn     "; })) << board.frame().line(0);
+}
 
 struct BadSetting {
     const char* key;

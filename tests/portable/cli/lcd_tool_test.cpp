@@ -3,15 +3,23 @@
 // invocation of the tool: the library starts afresh, the board keeps what it was sent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "board_lock.h"
 #include "library_reset.h"
 #include "fresh_library.h"
 #include "lcd_tool.h"
+#include "panel_geometry.h"
 #include "simulated_bus.h"
 #include "usbio_board.h"
 
@@ -35,6 +43,49 @@ public:
     std::string out_text;
     std::string err_text;
 };
+
+// Standard input from a string, read in pieces of at most `piece` bytes; never waits.
+class TextInput final : public lcd_tool::Input {
+public:
+    explicit TextInput(std::string text, std::size_t piece = 7) : text_(std::move(text)), piece_(piece) {}
+    std::ptrdiff_t read(std::span<char> room) override {
+        const std::size_t size = std::min({room.size(), piece_, text_.size() - at_});
+        std::copy_n(text_.data() + at_, size, room.data());
+        at_ += size;
+        return static_cast<std::ptrdiff_t>(size);
+    }
+    bool wait(std::uint32_t) override { return true; }
+
+private:
+    std::string text_;
+    std::size_t piece_;
+    std::size_t at_ = 0;
+};
+
+// The system's listing as a test sets it: the paths of the boards, in the library's order.
+std::vector<std::string> listed_paths;
+
+std::size_t list_for_test(std::span<board_list::ListedBoard> rows) {
+    std::size_t count = 0;
+    for (const std::string& path : listed_paths) {
+        if (count == rows.size()) {
+            break;
+        }
+        rows[count] = {};
+        rows[count].vendor_id = 0x12ED;
+        rows[count].product_id = 0x1003;
+        rows[count].input_length = 9;
+        rows[count].output_length = 9;
+        rows[count].set_path(path);
+        ++count;
+    }
+    return count;
+}
+
+std::uint64_t test_milliseconds = 0;
+std::uint64_t milliseconds_for_test() {
+    return test_milliseconds;
+}
 
 struct ToolRun {
     int code;
@@ -62,7 +113,10 @@ private:
 
 class LcdTool : public ::testing::Test {
 protected:
-    void SetUp() override { test_support::load_library_afresh(); }
+    void SetUp() override {
+        test_support::load_library_afresh();
+        listed_paths.clear();
+    }
 
     static sim::SimulatedBus& bus() { return sim::SimulatedBus::instance(); }
 
@@ -72,10 +126,11 @@ protected:
     int plug_board() { return plug_board(board_); }
 
     // args: copies the tool may write, as it writes its own.
-    ToolRun run(std::vector<std::string> args, std::string_view (*why_no_board)() = nullptr) {
+    ToolRun run(std::vector<std::string> args, std::string_view (*why_no_board)() = nullptr, std::string input = "") {
         tessel::reset_state();  // a new process
         FixedClock clock;
-        const lcd_tool::System system{clock, why_no_board};
+        TextInput text_input(std::move(input));
+        const lcd_tool::System system{clock, why_no_board, list_for_test, text_input, milliseconds_for_test};
         CollectedOutput output;
         const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
         const int code = lcd_tool::run(arguments, system, output);
@@ -101,12 +156,32 @@ std::string padded(std::string text, std::size_t cells) {
     return text;
 }
 
-TEST_F(LcdTool, ShowSendsWhatTheWindowSendsForItsFields) {
+// The panel start of the window's first moments, then the frame: a new process cannot know
+// whether the panel was started.
+const std::vector<Bytes> panel_start = {{0x02, 0x0A}, {0x13, 0x30}, {0x13, 0x30}, {0x13, 0x30}, {0x13, 0x38},
+                                        {0x13, 0x0C}, {0x13, 0x01}, {0x13, 0x06}, {0x02, 0x00}};
+
+TEST_F(LcdTool, ShowStartsThePanelThenShowsTheLines) {
     const int id = plug_board();
+    board_->receive_output_report(std::vector<std::uint8_t>{0x00, 0x02, 0x00});  // a freshly powered board
     EXPECT_EQ(run({"show", "AB"}).code, lcd_tool::shown);
-    // No control image sent yet in a new process: the clear brings the port-1 write.
-    EXPECT_EQ(commands(id), (std::vector<Bytes>{{0x02, 0x08}, {0x13, 0x01}, {0x13, 0x80}, {0x02, 0x09},
-                                                {0x13, 0x41}, {0x13, 0x42}, {0x02, 0x08}, {0x13, 0xC0}}));
+    const std::vector<Bytes> sent = commands(id);
+    ASSERT_GE(sent.size(), panel_start.size());
+    EXPECT_EQ(std::vector<Bytes>(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(panel_start.size())),
+              panel_start);
+    EXPECT_EQ(line(0), padded("AB", 14));
+    EXPECT_EQ(line(1), std::string(16, ' '));
+}
+
+TEST_F(LcdTool, NoInitSkipsTheStart) {
+    const int id = plug_board();
+    EXPECT_EQ(run({"--no-init", "show", "AB"}).code, lcd_tool::shown);
+    const std::vector<Bytes> sent = commands(id);
+    for (const Bytes& command : sent) {
+        EXPECT_NE(command, (Bytes{0x13, 0x30})) << "a wake-up instruction was sent";
+    }
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), (Bytes{0x02, 0x08}));  // the control image of an instruction, no aux line
 }
 
 struct SessionCase {
@@ -150,12 +225,66 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"Bye", {{"greet"}, {"bye"}}, " --- ｼｭｳﾘｮｳ --- ", std::string(16, ' ')}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LcdTool, LongLineGoesOutWholeIntoThePanelsMemory) {
-    const int id = plug_board();
-    ASSERT_EQ(run({"show", "abcdefghijklmnopqrst"}).code, lcd_tool::shown);
-    EXPECT_EQ(commands(id).size(), 2u + 1 + 1 + 20 + 2);
-    EXPECT_EQ(board_->panel().address_counter(), 0x40);  // after line 1's locate
+// Data writes carry the RS bit: each is one cell's character.
+std::size_t data_writes(const std::vector<Bytes>& sent) {
+    std::size_t count = 0;
+    bool data = false;
+    for (const Bytes& command : sent) {
+        if (command[0] == 0x02) {
+            data = (command[1] & 1) != 0;
+        } else if (command[0] == 0x13 && data) {
+            ++count;
+        }
+    }
+    return count;
 }
+
+struct ClipCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> lines;  // what the panel shows, each padded to the width
+    std::size_t most_data_writes;
+    friend std::ostream& operator<<(std::ostream& out, const ClipCase& c) { return out << c.name; }
+};
+
+class LcdToolClip : public LcdTool, public ::testing::WithParamInterface<ClipCase> {};
+
+// The controller's address counter runs from the end of line 0 into line 1's memory: a
+// line longer than the panel is cut at the width, never sent on into the next line.
+TEST_P(LcdToolClip, LineLongerThanTheWidthIsCut) {
+    const ClipCase& c = GetParam();
+    const int id = plug_board();
+    ASSERT_EQ(run(c.args).code, lcd_tool::shown);
+    // Read from the controller's memory, where a panel of any size takes its cells.
+    const panel::Geometry geometry{static_cast<std::int16_t>(c.lines[0].size()),
+                                   static_cast<std::int16_t>(c.lines.size())};
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        std::string shown;
+        for (int column = 0; column < geometry.columns; ++column) {
+            const std::uint8_t address = panel::cell_address(geometry, column, static_cast<int>(i));
+            shown += static_cast<char>(board_->panel().ddram()[address < 0x40 ? address : address - 0x40 + 40]);
+        }
+        EXPECT_EQ(shown, c.lines[i]) << "line " << i;
+    }
+    // Nothing past the panel's cells in line 1's memory.
+    for (int address = 0x40 + geometry.columns * (geometry.lines / 2); address < 0x68; ++address) {
+        EXPECT_EQ(board_->panel().ddram()[address - 0x40 + 40], 0x20) << "address " << address;
+    }
+    EXPECT_LE(data_writes(commands(id)), c.most_data_writes);
+}
+
+const std::string forty_four = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQR";
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, LcdToolClip,
+    ::testing::Values(ClipCase{"Default16x2", {"show", forty_four}, {forty_four.substr(0, 16), std::string(16, ' ')}, 16},
+                      ClipCase{"Size40x2", {"--size", "40x2", "show", forty_four},
+                               {forty_four.substr(0, 40), std::string(40, ' ')}, 40},
+                      ClipCase{"Size20x4FourLines", {"--size", "20x4", "show", forty_four, "2", "3", "4"},
+                               {forty_four.substr(0, 20), padded("2", 19), padded("3", 19), padded("4", 19)}, 23},
+                      ClipCase{"SecondLineToo", {"show", "x", forty_four}, {padded("x", 15), forty_four.substr(0, 16)},
+                               17}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LcdTool, BoardOptionPicksTheRow) {
     const auto second = std::make_shared<sim::UsbIoBoard>();
@@ -166,7 +295,7 @@ TEST_F(LcdTool, BoardOptionPicksTheRow) {
         bus().clear_steps();
         EXPECT_EQ(run(args).code, lcd_tool::shown);
         EXPECT_EQ(commands(first_id).size(), 0u);
-        EXPECT_EQ(commands(second_id).size(), 7u);
+        EXPECT_EQ(second->panel().line_text(0), padded("x", 15));
     }
 }
 
@@ -214,9 +343,27 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownOption", 1, {"show", "-5°C"}, 2,
                     "morvel-lcd: unknown option -5°C (put -- before a line that begins with -)\n" + try_help},
         FailureCase{"BoardWithoutNumber", 1, {"show", "x", "--board"}, 2,
-                    "morvel-lcd: --board needs a board number\n" + try_help},
-        FailureCase{"BoardNotANumber", 1, {"--board", "one", "show", "x"}, 2,
-                    "morvel-lcd: the board number is 0 to 63, not \"one\"\n" + try_help},
+                    "morvel-lcd: --board needs a value\n" + try_help},
+        FailureCase{"BoardNumberTooLarge", 1, {"--board", "99", "show", "x"}, 2,
+                    "morvel-lcd: the board number is 0 to 63, not \"99\"\n" + try_help},
+        FailureCase{"BoardPathNotListed", 1, {"--board", "/dev/hidraw9", "show", "x"}, 1,
+                    "morvel-lcd: no USB-IO board at /dev/hidraw9 (morvel-lcd list shows them)\n"},
+        FailureCase{"WaitNotSeconds", 1, {"--wait", "soon", "show", "x"}, 2,
+                    "morvel-lcd: --wait takes whole seconds, 0 to 86400, not \"soon\"\n" + try_help},
+        FailureCase{"SizeUnsupported", 1, {"--size", "16x3", "show", "x"}, 2,
+                    "morvel-lcd: --size takes COLUMNSxLINES, 2 or 4 lines of 8 to 40 columns, at most 80 cells (16x2,"
+                    " 20x2, 24x2, 40x2, 16x4, 20x4); not \"16x3\"\n" + try_help},
+        FailureCase{"ShowWithFiveLinesOn20x4", 1, {"-s", "20x4", "show", "a", "b", "c", "d", "e"}, 2,
+                    "morvel-lcd: show takes one to four lines\n" + try_help},
+        FailureCase{"FeedWithALine", 1, {"feed", "x"}, 2, "morvel-lcd: feed takes no lines\n" + try_help},
+        // Echoed text goes to a terminal: its controls, the bidirectional ones among them,
+        // are named, not sent.
+        FailureCase{"UnknownCommandWithControls", 1, {"a\u202Eb\x1B[2Jc\u2066"}, 2,
+                    "morvel-lcd: unknown command \"a<U+202E>b<U+001B>[2Jc<U+2066>\"\n" + try_help},
+        FailureCase{"RightToLeftOverrideNotOnThePanel", 1, {"show", "ab\u202E"}, 2,
+                    "morvel-lcd: line 1: U+202E at character 3 is not on the panel; nothing was sent\n" + try_help},
+        FailureCase{"ZeroWidthSpaceNotOnThePanel", 1, {"show", "\u200B"}, 2,
+                    "morvel-lcd: line 1: U+200B at character 1 is not on the panel; nothing was sent\n" + try_help},
         FailureCase{"BoardBeyondTheTable", 1, {"--board=64", "show", "x"}, 2,
                     "morvel-lcd: the board number is 0 to 63, not \"64\"\n" + try_help},
         FailureCase{"CharacterNotOnThePanel", 1, {"show", "caf\u00E9"}, 2,
@@ -276,18 +423,213 @@ TEST_F(LcdTool, WriteFailureIsForgottenByTheNextRun) {
     EXPECT_EQ(run({"init"}).code, lcd_tool::shown);
 }
 
+// A board held by another program: the run gives up after --wait and sends nothing.
+TEST_F(LcdTool, BoardInUseByAnotherProgram) {
+    const std::string node = (std::filesystem::temp_directory_path() / "lcd-tool-board-in-use").string();
+    std::ofstream(node) << "node";
+    listed_paths = {node};
+    const int id = plug_board();
+    std::atomic<bool> holding{false};
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        board_lock::BoardLock lock;
+        holding = lock.acquire(node, 0) == board_lock::Taken::taken;
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    while (!holding) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const ToolRun refused = run({"--wait", "0", "show", "x"});
+    done = true;
+    other.join();
+    EXPECT_EQ(refused.code, lcd_tool::board_in_use);
+    EXPECT_EQ(refused.err, "morvel-lcd: the board is in use by another program\n");
+    EXPECT_TRUE(commands(id).empty());
+
+    // Free again, and by its path.
+    EXPECT_EQ(run({"--wait=0", "--board", node, "show", "x"}).code, lcd_tool::shown);
+    EXPECT_EQ(line(0), padded("x", 15));
+    std::filesystem::remove(node);
+}
+
+TEST_F(LcdTool, ListTellsEachBoard) {
+    listed_paths = {"/dev/hidraw4", "/dev/hidraw9"};
+    plug_board();
+    plug_board(std::make_shared<sim::UsbIoBoard>());
+    const ToolRun listed = run({"list"});
+    EXPECT_EQ(listed.code, lcd_tool::shown);
+    EXPECT_EQ(listed.out, "0 12ED:1003 in:9 out:9 /dev/hidraw4\n1 12ED:1003 in:9 out:9 /dev/hidraw9\n");
+    EXPECT_EQ(listed.err, "");
+    EXPECT_TRUE(bus().steps_of(sim::Step::Kind::write).empty());
+
+    // A listing that disagrees with the library's rows gives no details.
+    listed_paths = {"/dev/hidraw4"};
+    const ToolRun partial = run({"list"});
+    EXPECT_EQ(partial.out, "0 ????:???? in:? out:? ?\n1 ????:???? in:? out:? ?\n");
+    EXPECT_EQ(partial.err, "morvel-lcd: the system lists 1 board where the library has 2: their details are unknown\n");
+}
+
+TEST_F(LcdTool, ShowReadsADashLineFromStandardInput) {
+    plug_board();
+    const ToolRun result = run({"show", "-", "second"}, nullptr, "from stdin\r\nignored\n");
+    ASSERT_EQ(result.code, lcd_tool::shown) << result.err;
+    EXPECT_EQ(line(0), padded("from stdin", 6));
+    EXPECT_EQ(line(1), padded("second", 10));
+    EXPECT_EQ(run({"show", "-", "-"}, nullptr, "one\ntwo").code, lcd_tool::shown);
+    EXPECT_EQ(line(0), padded("one", 13));
+    EXPECT_EQ(line(1), padded("two", 13));
+    const ToolRun refused = run({"show", "-"}, nullptr, "caf\u00E9\n");
+    EXPECT_EQ(refused.code, lcd_tool::bad_usage);
+    EXPECT_EQ(refused.err, "morvel-lcd: line 1: \"\u00E9\" (U+00E9) at character 4 is not on the panel; nothing was sent\n"
+                           "Try 'morvel-lcd --help'.\n");
+}
+
+struct FeedCase {
+    const char* name;
+    std::string input;
+    std::string line_0;
+    std::string line_1;
+    std::string err;
+    friend std::ostream& operator<<(std::ostream& out, const FeedCase& c) { return out << c.name; }
+};
+
+class LcdToolFeed : public LcdTool, public ::testing::WithParamInterface<FeedCase> {};
+
+TEST_P(LcdToolFeed, ShowsTheLatestFrame) {
+    const FeedCase& c = GetParam();
+    plug_board();
+    const ToolRun result = run({"feed"}, nullptr, c.input);
+    EXPECT_EQ(result.code, lcd_tool::shown);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(line(0), c.line_0);
+    EXPECT_EQ(line(1), c.line_1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, LcdToolFeed,
+    ::testing::Values(
+        FeedCase{"TwoFrames", "a\nb\nc\nd\n", padded("c", 15), padded("d", 15), ""},
+        FeedCase{"LastFrameHalfWhole", "a\nb\nc\n", padded("c", 15), padded("b", 15), ""},
+        FeedCase{"NoNewlineAtTheEnd", "a\nb\nc\nd", padded("c", 15), padded("d", 15), ""},
+        FeedCase{"CrLfLineEnds", "ab\r\ncd\r\n", padded("ab", 14), padded("cd", 14), ""},
+        FeedCase{"LongLinesCut", std::string(600, 'x') + "\n" + std::string(20, 'y') + "\n", std::string(16, 'x'),
+                 std::string(16, 'y'), ""},
+        FeedCase{"StandInToldOnce", "caf\u00E9\nna\u00EFve \u00E9t\u00E9\n", "caf?            ", "na?ve ?t?       ",
+                 "morvel-lcd: input line 1: \"\u00E9\" (U+00E9) is not on the panel; shown as ?\n"
+                 "morvel-lcd: input line 2: \"\u00EF\" (U+00EF) is not on the panel; shown as ?\n"},
+        FeedCase{"ControlsAndStrayBytesNamed", "a\tb\u202E\n\xFFok\n", "a?b?            ", "?ok             ",
+                 "morvel-lcd: input line 1: U+0009 is not on the panel; shown as ?\n"
+                 "morvel-lcd: input line 1: U+202E is not on the panel; shown as ?\n"
+                 "morvel-lcd: input line 2: byte 0xFF is not UTF-8; shown as ?\n"},
+        FeedCase{"PanelSymbols", "25\u00B0C \u00A51200\n\uFF8A\uFF9B\uFF70\n", padded("25\uFF9FC \u00A51200", 6),
+                 padded("\uFF8A\uFF9B\uFF70", 13), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// After the first frame only what changed goes out: one cell costs its address and its
+// character, each after its control image.
+TEST_F(LcdTool, FeedTickOfOneDigitCostsFourReports) {
+    const int id = plug_board();
+    ASSERT_EQ(run({"feed"}, nullptr, "2026/05/07\n12:34:50\n").code, lcd_tool::shown);
+    const std::size_t first_frame = commands(id).size();
+    test_support::load_library_afresh();
+    board_ = std::make_shared<sim::UsbIoBoard>();
+    const int again = plug_board();
+    ASSERT_EQ(run({"feed"}, nullptr, "2026/05/07\n12:34:50\n2026/05/07\n12:34:51\n").code, lcd_tool::shown);
+    EXPECT_EQ(commands(again).size() - first_frame, 4u);
+    EXPECT_EQ(line(1), padded("12:34:51", 8));
+}
+
+TEST_F(LcdTool, FeedGoesOnWhileTheBoardIsAway) {
+    const auto endpoint = std::make_shared<UnpluggedAfter>(board_, 40);
+    endpoint->id = plug_board(endpoint);
+    // Each read of input takes a second of the tool's clock, so every frame may try again.
+    test_milliseconds = 0;
+    std::string input;
+    for (int i = 0; i < 6; ++i) {
+        input += "frame " + std::to_string(i) + "\nline\n";
+    }
+    struct PlugsBack final : lcd_tool::Input {
+        std::string text;
+        std::size_t at = 0;
+        int reads = 0;
+        int id = -1;
+        std::ptrdiff_t read(std::span<char> room) override {
+            test_milliseconds += 1000;
+            if (++reads == 4) {
+                sim::SimulatedBus::instance().plug_back(id);
+            }
+            const std::size_t size = std::min<std::size_t>({room.size(), 12, text.size() - at});
+            std::copy_n(text.data() + at, size, room.data());
+            at += size;
+            return static_cast<std::ptrdiff_t>(size);
+        }
+        bool wait(std::uint32_t) override { return true; }
+    } input_with_plug;
+    input_with_plug.text = input;
+    input_with_plug.id = endpoint->id;
+    tessel::reset_state();
+    FixedClock clock;
+    const lcd_tool::System system{clock, nullptr, list_for_test, input_with_plug, milliseconds_for_test};
+    CollectedOutput output;
+    std::vector<std::string> args = {"feed"};
+    const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
+    EXPECT_EQ(lcd_tool::run(arguments, system, output), lcd_tool::shown);
+    EXPECT_EQ(output.err_text,
+              "morvel-lcd: a write to the board failed; the feed goes on and tries again once a second\n"
+              "morvel-lcd: the board is back\n");
+    EXPECT_EQ(line(0), padded("frame 5", 9));
+    EXPECT_EQ(line(1), padded("line", 12));
+}
+
+TEST_F(LcdTool, FeedWithTheBoardGoneForGood) {
+    const auto endpoint = std::make_shared<UnpluggedAfter>(board_, 30);
+    endpoint->id = plug_board(endpoint);
+    const ToolRun result = run({"feed"}, nullptr, "a\nb\nc\nd\ne\nf\n");
+    EXPECT_EQ(result.code, lcd_tool::write_failed);
+    EXPECT_EQ(result.err, "morvel-lcd: a write to the board failed; the feed goes on and tries again once a second\n");
+}
+
+TEST_F(LcdTool, CharmapScreensWithTheirCodes) {
+    plug_board();
+    const ToolRun result = run({"charmap", "--delay", "3"});
+    ASSERT_EQ(result.code, lcd_tool::shown) << result.err;
+    // The last screen: F0 to FF, each row led by its first code.
+    EXPECT_EQ(board_->panel().visible_code(0, 0), 'F');
+    EXPECT_EQ(board_->panel().visible_code(0, 1), '0');
+    EXPECT_EQ(board_->panel().visible_code(0, 2), ' ');
+    EXPECT_EQ(board_->panel().visible_code(1, 0), 'F');
+    EXPECT_EQ(board_->panel().visible_code(1, 1), '8');
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(board_->panel().visible_code(0, 3 + i), 0xF0 + i);
+        EXPECT_EQ(board_->panel().visible_code(1, 3 + i), 0xF8 + i);
+    }
+    // Fifteen screens, a pause between each two, after the panel start's three waits.
+    const std::vector<sim::Step> waits = bus().steps_of(sim::Step::Kind::wait);
+    ASSERT_EQ(waits.size(), 3u + 14u);
+    EXPECT_EQ(waits.back().value, 3000u);
+}
+
 TEST_F(LcdTool, HelpAndVersionTouchNoBoard) {
     plug_board();
     bus().clear_steps();
     const ToolRun help = run({"--help"});
     EXPECT_EQ(help.code, lcd_tool::shown);
-    EXPECT_TRUE(help.out.starts_with("Usage: morvel-lcd [--board N] COMMAND [LINE1 [LINE2]]\n")) << help.out;
-    EXPECT_NE(help.out.find("longer than 16 characters is sent whole"), std::string::npos);
+    EXPECT_TRUE(help.out.starts_with("Usage: morvel-lcd [OPTION...] COMMAND [LINE...]\n")) << help.out;
+    EXPECT_NE(help.out.find("A line longer than the panel is cut at its width."), std::string::npos);
+    for (const char* status : {"  0  shown\n", "  1  no board found", "  2  bad usage", "  3  a write to the board",
+                               "  4  the board is in use by another program"}) {
+        EXPECT_NE(help.out.find(status), std::string::npos) << status;
+    }
     EXPECT_EQ(run({"show", "x", "-h"}).out, help.out);
 
     const ToolRun version = run({"--version"});
     EXPECT_EQ(version.code, lcd_tool::shown);
-    EXPECT_EQ(version.out, "morvel-lcd " PROJECT_VERSION "\n");
+    EXPECT_EQ(version.out, "morvel-lcd " PROJECT_VERSION
+                           "\nCopyright (c) 2026 TIRO\nLicence: MIT License; this is free software: you may change and"
+                           " share it.\nThere is NO WARRANTY, to the extent permitted by law.\n");
     EXPECT_EQ(version.err + help.err, "");
     EXPECT_TRUE(bus().steps().empty());
 }

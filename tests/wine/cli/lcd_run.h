@@ -18,8 +18,25 @@ struct LcdRun {
     std::vector<morvel_test::TracedReport> reports;
 };
 
+// How a run's standard streams are set up beyond the defaults.
+struct RunOptions {
+    const char* unplug = nullptr;  // the virtual board's TESSEL_VIRTUAL_UNPLUG
+    std::string input;             // standard input, from a file holding these bytes
+    bool with_input = false;       // false: no standard input at all
+    bool output_closed = false;    // no standard output handle
+};
+
 // arguments: the command line after the program's name, as UTF-16, so it reaches the
 // program whatever the ANSI code page. unplug: the virtual board's TESSEL_VIRTUAL_UNPLUG.
 LcdRun run_lcd(const std::string& folder, const std::wstring& arguments, const char* unplug = nullptr);
+LcdRun run_lcd(const std::string& folder, const std::wstring& arguments, const RunOptions& options);
+
+// Started, not waited for: the caller waits with finish().
+struct StartedRun {
+    HANDLE process = nullptr;
+    std::string trace, out, err, in;
+};
+StartedRun start_lcd(const std::string& folder, const std::wstring& arguments, const RunOptions& options);
+LcdRun finish(StartedRun& run);
 
 }  // namespace lcd_test

@@ -1,0 +1,55 @@
+// The board a run uses: found through the library, matched to the system's listing for its
+// path, taken for this run alone with the board lock, and found again after a failed write.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "board_list.h"
+#include "board_lock.h"
+#include "bounded_text.h"
+#include "lcd_tool.h"
+#include "panel_display.h"
+
+namespace lcd_tool {
+
+// The board asked for: a row of the library's, or the system's path of one.
+struct BoardChoice {
+    std::int32_t row = 0;
+    std::string_view path;  // when not empty, the board with this path
+};
+
+class BoardSession final : public panel::BoardLink {
+public:
+    BoardSession(const System& system, Output& output) : system_(system), output_(output) {}
+
+    // Finds the board, waits up to wait_ms for it to be free, selects it. The exit code:
+    // shown when the run may go on, else the problem is told.
+    int open(const BoardChoice& choice, std::uint32_t wait_ms);
+
+    // After a failed write: the library's discovery again, and the same board selected.
+    bool reconnect() override;
+
+private:
+    // The library's rows with the system's listing beside them; count of the library's.
+    std::int32_t discover();
+    // The row holding the board at path, or -1.
+    std::int32_t row_of(std::string_view path) const;
+
+    const System& system_;
+    Output& output_;
+    std::array<board_list::ListedBoard, 64> listed_{};
+    std::size_t listed_count_ = 0;
+    bool listing_matches_ = false;
+    bool path_known_ = false;
+    std::int32_t row_ = 0;
+    board_list::ListedBoard chosen_{};
+    board_lock::BoardLock lock_;
+};
+
+// The list command: every board the library has, with the system's details when its
+// listing agrees.
+int list_boards(const System& system, Output& output);
+
+}  // namespace lcd_tool

@@ -1,0 +1,27 @@
+// The tool's messages: one line on the error stream, "morvel-lcd: " and the parts.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "bounded_text.h"
+#include "lcd_tool.h"
+#include "panel_text.h"
+
+namespace lcd_tool {
+
+inline void tell(Output& output, std::initializer_list<std::string_view> parts) {
+    output.err("morvel-lcd: ");
+    for (const std::string_view part : parts) {
+        output.err(part);
+    }
+    output.err("\n");
+}
+
+inline int usage_error(Output& output, std::initializer_list<std::string_view> problem) {
+    tell(output, problem);
+    output.err("Try 'morvel-lcd --help'.\n");
+    return bad_usage;
+}
+
+}  // namespace lcd_tool
