@@ -53,8 +53,27 @@ if [ "$hidraw_bus" = 1 ] && [ ! -f "$WINEPREFIX/.hidraw-bus" ]; then
       >/dev/null 2>&1 && wineserver -w && touch "$WINEPREFIX/.hidraw-bus"
   ) || exit 1
 fi
+# The session's recorded processes, then whatever a program started later (explorer.exe
+# /desktop for a message box, say), which would hold the test's output open: the prefix is
+# this test's alone, so every Wine process in it goes.
+end_session() {
+  "$scripts/wine-session" stop "$arch"
+  local dir pid exe left
+  for _ in 1 2 3; do
+    left=()
+    for dir in /proc/[0-9]*; do
+      pid="${dir#/proc/}"
+      exe="$(readlink "$dir/exe" 2>/dev/null)" || continue
+      [[ "$exe" == /usr/lib/wine/* ]] || continue
+      tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && left+=("$pid")
+    done
+    [ ${#left[@]} -eq 0 ] && return 0
+    kill -KILL "${left[@]}" 2>/dev/null
+    sleep 0.2
+  done
+}
 "$scripts/wine-session" start "$arch" >/dev/null || exit 1
-trap '"$scripts/wine-session" stop "$arch"' EXIT
+trap end_session EXIT
 for file in "${system_files[@]}"; do
   cp "$file" "$WINEPREFIX/drive_c/windows/system32/" || exit 1
 done
