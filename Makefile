@@ -66,6 +66,7 @@ bench: setup build/bench/build.ninja
 	cmake --build --preset bench -j $(JOBS)
 	build/bench/bench/library_bench
 	build/bench/bench/panel_actions_bench
+	build/bench/bench/panel_refresh_bench
 	build/bench/bench/replay_bench
 	bench/instructions build/bench/bench/transfer_calls
 

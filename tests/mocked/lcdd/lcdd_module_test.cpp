@@ -269,7 +269,10 @@ std::string difference(const PanelFrame& panel, const std::vector<std::string>& 
                 continue;
             }
             const auto want = static_cast<std::uint8_t>(text[static_cast<std::size_t>(line)][static_cast<std::size_t>(column)]);
-            if (panel.code(column, line) != want) {
+            // LCDd's own full blocks (a title's bars): the text driver stands '#' in for the
+            // icon, the panel draws it from the ROM.
+            const bool full_block = want == '#' && panel.code(column, line) == 0xFF;
+            if (panel.code(column, line) != want && !full_block) {
                 char note[96];
                 std::snprintf(note, sizeof note, "cell %d,%d: panel 0x%02x, text driver 0x%02x; ", column, line,
                               panel.code(column, line), want);
@@ -312,6 +315,17 @@ TEST_P(LcddBesideTextDriver, PanelShowsTheTextDriversFrameForEachScreen) {
         expect_success(*client, "screen_set s1 -priority hidden");
     }
     EXPECT_TRUE(panel_matches(second_screen(geometry))) << problem;
+}
+
+// The size LCDd tells its clients is the module's, and info is the module's get_info.
+TEST_P(LcddBesideTextDriver, ClientsAreToldThePanelsSizeAndTheDriversInfo) {
+    const panel::Geometry geometry = GetParam();
+    MockedBoard board;
+    LcddServer server(folder_for_test(), morvel_at(geometry));
+    LcddClient client(server.port());
+    const std::string size = std::to_string(geometry.columns) + " hgt " + std::to_string(geometry.lines);
+    EXPECT_EQ(client.request("hello"), "connect LCDproc 0.5.9 protocol 0.3 lcd wid " + size + " cellwid 5 cellhgt 8");
+    EXPECT_EQ(client.request("info"), "HD44780 panel " + geometry_text(geometry) + " on a USB-IO board (row 0)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LcddBesideTextDriver, testing::Values(panel::Geometry{16, 2}, panel::Geometry{20, 4}),
