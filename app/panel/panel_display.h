@@ -72,7 +72,7 @@ public:
     void define_character(int slot, const GlyphRows& rows);
     // The rows wanted for a slot (the caller's, or a bar's or icon's); all zero for one
     // never defined.
-    const GlyphRows& character(int slot) const { return glyphs_wanted_[slot % custom_slots]; }
+    const GlyphRows& character(int slot) const { return glyphs_wanted_[static_cast<unsigned>(slot) % custom_slots]; }
 
     // Bars, `promille` thousandths of `length` cells, rounded to the nearest step:
     // rightwards from (column, line) in fifths of a cell, or upwards from it in eighths.

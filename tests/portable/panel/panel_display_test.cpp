@@ -217,6 +217,14 @@ TEST_F(PanelDisplay, LinesThatFollowEachOtherInMemoryAreOneRun) {
     EXPECT_EQ(panel().visible_code(2, 0), 'b');
     EXPECT_EQ(panel().visible_code(2, 19), 'c');
     EXPECT_EQ(panel().visible_code(1, 0), 'd');
+
+    // Line 3 ends at 0x67, where the counter wraps round to 0x00, the start of line 0.
+    display->put(19, 3, 'e');
+    display->put(0, 0, 'f');
+    ASSERT_TRUE(display->flush());
+    EXPECT_EQ(sent(), (std::vector<Report>{port1(8), byte(0x80 | 0x67), port1(9), byte('e'), byte('f')}));
+    EXPECT_EQ(panel().visible_code(3, 19), 'e');
+    EXPECT_EQ(panel().visible_code(0, 0), 'f');
 }
 
 constexpr GlyphRows glyph_a{0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F};
