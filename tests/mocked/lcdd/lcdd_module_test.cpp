@@ -30,7 +30,7 @@
 #include "lcdd_client.h"
 #include "lcdd_server.h"
 #include "mocked_hid.h"
-#include "panel_frames.h"
+#include "lcdd_frames.h"
 #include "usbio_board.h"
 
 namespace lcdd_test {
