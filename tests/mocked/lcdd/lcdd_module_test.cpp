@@ -24,6 +24,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "character_rom.h"
 #include "lcdd_client.h"
@@ -84,6 +85,12 @@ public:
         return panel_frame(board_ ? board_->panel() : sim::Hd44780{}, geometry);
     }
     std::size_t reports() const { return hid_.written(node_).size(); }
+    // The emulated controller's cursor: on (underline), blinking (block), and the address
+    // counter, which is where it stands.
+    std::tuple<bool, bool, std::uint8_t> cursor() const {
+        const auto hold = hid_.hold();
+        return {board_->panel().cursor_on(), board_->panel().blink_on(), board_->panel().address_counter()};
+    }
     mocked::MockedHid& hid() { return hid_; }
 
 private:
@@ -642,6 +649,32 @@ TEST(LcddWithMorvel, WaitsWhileMorvelLcdFeedsTheBoardThenTakesIt) {
     EXPECT_EQ(feed.exit_status(std::chrono::seconds(10)), 0);
     EXPECT_TRUE(eventually([&] { return board.frame().line(0) == "LCDd's turn     "; })) << board.frame().line(0);
 }
+
+struct CursorCase {
+    const char* name;
+    const char* protocol;  // screen_set's -cursor
+    bool underline;
+    bool blinking_block;
+};
+
+class LcddCursor : public testing::TestWithParam<CursorCase> {};
+
+TEST_P(LcddCursor, StandsWhereTheClientPutsIt) {
+    MockedBoard board;
+    LcddServer server(folder_for_test(), morvel_at(panel::default_geometry));
+    LcddClient client(server.port());
+    show_one_line(client, "cursor");
+    expect_success(client, std::string("screen_set s1 -cursor ") + GetParam().protocol + " -cursor_x 4 -cursor_y 2");
+    const std::tuple<bool, bool, std::uint8_t> wanted{GetParam().underline, GetParam().blinking_block,
+                                                       panel::cell_address(panel::default_geometry, 3, 1)};
+    EXPECT_TRUE(eventually([&] { return board.frame().line(0) == "cursor          " && board.cursor() == wanted; }))
+        << std::get<0>(board.cursor()) << std::get<1>(board.cursor()) << " at " << int{std::get<2>(board.cursor())};
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LcddCursor,
+                         testing::Values(CursorCase{"On", "on", false, true}, CursorCase{"Block", "block", false, true},
+                                         CursorCase{"Under", "under", true, false}),
+                         [](const testing::TestParamInfo<CursorCase>& info) { return std::string(info.param.name); });
 
 struct BadSetting {
     const char* key;
