@@ -19,6 +19,17 @@ bool BoardPresence::discover(Clock::time_point now) {
     return true;
 }
 
+void BoardPresence::explain() {
+    const std::string node = unopenable_ != nullptr ? unopenable_() : "";
+    if (node.empty() || node == told_unopenable_) {
+        return;
+    }
+    told_unopenable_ = node;
+    const std::string message = "morvel: a USB-IO board is attached at " + node +
+                                " but this user may not open it: install 61-morvel-lcdd.rules with LCDd's User as OWNER";
+    tell_(lcdd::warning, message.c_str());
+}
+
 bool BoardPresence::start(Clock::time_point now) {
     if (discover(now)) {
         return true;
@@ -27,6 +38,7 @@ bool BoardPresence::start(Clock::time_point now) {
     std::snprintf(message, sizeof message,
                   "morvel: no USB-IO board at row %d yet; the panel comes up within a second of its arrival", board_);
     tell_(lcdd::notice, message);
+    explain();
     return false;
 }
 
@@ -34,9 +46,14 @@ bool BoardPresence::ready(Clock::time_point now) {
     if (present_) {
         return true;
     }
-    if (now - last_look_ < retry_interval || !discover(now)) {
+    if (now - last_look_ < retry_interval) {
         return false;
     }
+    if (!discover(now)) {
+        explain();
+        return false;
+    }
+    told_unopenable_.clear();
     char message[160];
     std::snprintf(message, sizeof message, "morvel: USB-IO board at row %d found; showing the current screen", board_);
     tell_(lcdd::notice, message);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "panel_display.h"
 
@@ -14,10 +15,13 @@ inline constexpr Clock::duration retry_interval = std::chrono::seconds(1);
 
 // Where the presence tells its news (LCDd's report in the module).
 using Teller = void (*)(int level, const char* message);
+// The node of a supported board that is attached but will not open, or "".
+using NodeFinder = std::string (*)();
 
 class BoardPresence final : public panel::BoardLink {
 public:
-    BoardPresence(int board, Teller tell) : board_(board), tell_(tell) {}
+    BoardPresence(int board, Teller tell, NodeFinder unopenable = nullptr)
+        : board_(board), tell_(tell), unopenable_(unopenable) {}
 
     // The first discovery; false (told once) when the board is not there yet.
     bool start(Clock::time_point now);
@@ -39,9 +43,13 @@ public:
 
 private:
     bool discover(Clock::time_point now);
+    // After a discovery that found nothing: tells once of a board whose node will not open.
+    void explain();
 
     int board_;
     Teller tell_;
+    NodeFinder unopenable_;
+    std::string told_unopenable_;
     bool present_ = false;
     Clock::time_point last_look_{};
     Clock::time_point last_question_{};

@@ -12,6 +12,7 @@
 #include "lcdd_driver.h"
 #include "morvel_settings.h"
 #include "panel_display.h"
+#include "unopenable_node.h"
 
 #define MORVEL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -36,7 +37,7 @@ void tell(int level, const char* message) {
 
 struct Module {
     Module(const morvel_lcdd::Settings& settings)
-        : presence(settings.board, tell), display(settings.geometry, presence) {}
+        : presence(settings.board, tell, morvel_lcdd::unopenable_node), display(settings.geometry, presence) {}
 
     BoardPresence presence;
     panel::Display display;

@@ -513,6 +513,13 @@ TEST_P(LcddAsNobody, ReplugsThroughTheUdevRules) {
                                  GetParam().comes_back ? std::chrono::seconds(10) : std::chrono::seconds(3));
     EXPECT_EQ(back, GetParam().comes_back) << board.frame().line(0);
     EXPECT_EQ(count(server.log(), "morvel: USB-IO board at row 0 found"), GetParam().comes_back ? 1 : 0);
+    // Without the rule, LCDd's log says once why, naming the node. (With it, a look in the
+    // moment before the rules are applied may say so too.)
+    const std::string why = "morvel: a USB-IO board is attached at " + mocked::MockedHid::node_path(1) +
+                            " but this user may not open it: install 61-morvel-lcdd.rules with LCDd's User as OWNER";
+    if (!GetParam().comes_back) {
+        EXPECT_EQ(count(server.log(), why), 1) << server.log();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
