@@ -7,10 +7,26 @@ set(shipped_compile_options
   -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables)
 set(shipped_link_options -Wl,--gc-sections -s)
 
+# The Linux build that installs is built the same way (not the sanitizer, fuzz or benchmark
+# builds); its binaries keep their symbols in the build tree and are stripped on install.
+if(WIN32 OR (MORVEL_LINUX AND NOT MORVEL_SANITIZE AND NOT MORVEL_FUZZ))
+  set(morvel_built_for_size ON)
+else()
+  set(morvel_built_for_size OFF)
+endif()
+
 # Objects that end up in a shipped binary; test programs may link them as well.
 function(morvel_shipped_objects target)
-  if(WIN32)
+  if(morvel_built_for_size)
     target_compile_options(${target} PRIVATE ${shipped_compile_options})
+  endif()
+endfunction()
+
+# libtessel.so or a program that cmake --install puts in place on Linux.
+function(morvel_linux_shipped target)
+  morvel_shipped_objects(${target})
+  if(morvel_built_for_size)
+    target_link_options(${target} PRIVATE -Wl,--gc-sections)
   endif()
 endfunction()
 

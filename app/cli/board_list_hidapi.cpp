@@ -1,40 +1,29 @@
 // Linux: hidapi's listing through the library's own walk, admitting as its backend admits:
-// a node it can open, a supported pair; the lengths from the node's report descriptor.
+// a node it can open, a supported pair, a report descriptor whose reports a transfer can
+// carry; the lengths from that descriptor.
 #include <hidapi/hidapi.h>
-
-#include <array>
-#include <cstdio>
-#include <cstring>
-#include <optional>
-#include <string>
 
 #include "board_list.h"
 #include "supported_boards.h"
 #include "hidapi_walk.h"
+#include "node_descriptor.h"
 #include "report_descriptor.h"
 
 namespace board_list {
 namespace {
 
-constexpr std::size_t descriptor_limit = 4096;
-
-// /sys/class/hidraw/hidrawN links to .../<hid device>/hidraw/hidrawN.
-void read_lengths(const char* node_path, ListedBoard& row) {
-    const char* slash = std::strrchr(node_path, '/');
-    const std::string path =
-        std::string("/sys/class/hidraw/") + (slash == nullptr ? node_path : slash + 1) + "/../../report_descriptor";
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return;
+// The report lengths, when the backend would admit the board: both its reports within
+// what a transfer carries.
+bool read_lengths(const char* node_path, ListedBoard& row) {
+    tessel::platform::DescriptorBuffer buffer;
+    const tessel::platform::DescriptorVerdict verdict =
+        tessel::platform::judge_descriptor(tessel::platform::read_node_descriptor(node_path, buffer));
+    if (verdict.problem != tessel::platform::DescriptorProblem::none) {
+        return false;
     }
-    std::array<std::uint8_t, descriptor_limit> descriptor{};
-    const std::size_t size = std::fread(descriptor.data(), 1, descriptor.size(), file);
-    std::fclose(file);
-    if (const std::optional<tessel::platform::ReportLayout> layout =
-            tessel::platform::report_layout({descriptor.data(), size})) {
-        row.input_length = layout->lengths.input;
-        row.output_length = layout->lengths.output;
-    }
+    row.input_length = verdict.layout.lengths.input;
+    row.output_length = verdict.layout.lengths.output;
+    return true;
 }
 
 }  // namespace
@@ -56,12 +45,15 @@ std::size_t list_supported_boards(std::span<ListedBoard> rows) {
         if (!tessel::is_supported(member->vendor_id, member->product_id)) {
             continue;
         }
-        ListedBoard& row = rows[count++];
+        ListedBoard& row = rows[count];
         row = {};
+        if (!read_lengths(member->path, row)) {
+            continue;
+        }
         row.vendor_id = member->vendor_id;
         row.product_id = member->product_id;
         row.set_path(member->path);
-        read_lengths(member->path, row);
+        ++count;
     }
     ::hid_free_enumeration(walk.devices);
     return count;

@@ -3,13 +3,11 @@
 #include "hid_platform.h"
 
 #include <array>
-#include <cstdio>
-#include <cstring>
 #include <new>
-#include <string>
 
 #include "hidapi_walk.h"
 #include "monotonic_sleep.h"
+#include "node_descriptor.h"
 #include "report_descriptor.h"
 
 namespace tessel::platform {
@@ -19,28 +17,59 @@ namespace {
 struct OpenDevice {
     hid_device* device;
     DeviceIds ids;
-    std::string descriptor_path;
-    bool numbered_reports = false;
+    ReportLayout layout;
+    // A read gave up before its reply came: the reply may still be on its way.
+    bool reply_may_come_late = false;
 };
 
 OpenDevice* open_device(DeviceHandle handle) {
     return static_cast<OpenDevice*>(handle);
 }
 
-// The longest descriptor the kernel hands out.
-constexpr std::size_t descriptor_limit = 4096;
-
-// How long a read waits for the board's reply before it counts as failed.
+// How long a read waits for the board's reply before it counts as failed, and how long the
+// next transfer then waits for that reply to come and go.
 constexpr int reply_timeout_ms = 1000;
+
+// More input reports than hidraw queues for a reader: a drain stops there even if the board
+// keeps sending.
+constexpr int most_queued_reports = 128;
 
 InterfaceWalk the_walk{};
 
-// hidraw's report descriptor lives with the node's parent HID device:
-// /sys/class/hidraw/hidrawN links to .../<hid device>/hidraw/hidrawN.
-std::string descriptor_path(const char* node_path) {
-    const char* slash = std::strrchr(node_path, '/');
-    const char* name = slash == nullptr ? node_path : slash + 1;
-    return std::string("/sys/class/hidraw/") + name + "/../../report_descriptor";
+// hidraw leaves the id byte out of reports that are not numbered.
+std::size_t id_bytes_on_the_wire(const OpenDevice& open) {
+    return open.layout.numbered ? 0 : 1;
+}
+
+// Reads one input report into report, the id byte first as on Windows; the bytes that
+// arrived, id byte included; 0 when none came in time, -1 when the node failed.
+int read_input(const OpenDevice& open, std::uint8_t* report, std::size_t length, int timeout_ms) {
+    const std::size_t skip = id_bytes_on_the_wire(open);
+    if (length <= skip) {
+        return -1;
+    }
+    report[0] = 0;
+    const int read = ::hid_read_timeout(open.device, report + skip, length - skip, timeout_ms);
+    return read <= 0 ? read : read + static_cast<int>(skip);
+}
+
+// No reply may pass for another request's: before a request goes out, a reply that a read
+// gave up on is waited for (as long as a read waits) and dropped, and so is every input
+// report already queued, such as a reply the board sent twice.
+void drop_stale_input(OpenDevice& open) {
+    std::array<std::uint8_t, longest_usable_report> scratch{};
+    const std::size_t length = open.layout.lengths.input;
+    if (open.reply_may_come_late) {
+        open.reply_may_come_late = false;
+        if (read_input(open, scratch.data(), length, reply_timeout_ms) < 0) {
+            return;
+        }
+    }
+    for (int dropped = 0; dropped < most_queued_reports; ++dropped) {
+        if (read_input(open, scratch.data(), length, 0) <= 0) {
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -67,18 +96,24 @@ void close_interface_list(InterfaceList walk) {
     *walk = {};
 }
 
+// A node the user may not open (a keyboard, a board without the udev rule) is skipped, and
+// so is a node whose report descriptor declares no reports the transfers can carry: on
+// Windows its capabilities could not be read.
 Member open_member(InterfaceList walk, std::uint32_t index, DeviceHandle& handle) {
     const hid_device_info* member = member_at(*walk, index);
     if (member == nullptr) {
         return Member::none;
     }
-    // A node the user may not open (a keyboard, a board without the udev rule) is skipped.
     hid_device* device = ::hid_open_path(member->path);
     if (device == nullptr) {
         return Member::not_opened;
     }
-    auto* open = new (std::nothrow) OpenDevice{device, {member->vendor_id, member->product_id},
-                                               descriptor_path(member->path)};
+    DescriptorBuffer buffer;
+    const DescriptorVerdict verdict = judge_descriptor(read_node_descriptor(member->path, buffer));
+    OpenDevice* open = nullptr;
+    if (verdict.problem == DescriptorProblem::none) {
+        open = new (std::nothrow) OpenDevice{device, {member->vendor_id, member->product_id}, verdict.layout};
+    }
     if (open == nullptr) {
         ::hid_close(device);
         return Member::not_opened;
@@ -93,20 +128,7 @@ bool read_ids(DeviceHandle handle, DeviceIds& ids) {
 }
 
 bool read_report_lengths(DeviceHandle handle, ReportLengths& lengths) {
-    OpenDevice* open = open_device(handle);
-    std::FILE* file = std::fopen(open->descriptor_path.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    std::array<std::uint8_t, descriptor_limit> descriptor{};
-    const std::size_t size = std::fread(descriptor.data(), 1, descriptor.size(), file);
-    std::fclose(file);
-    const std::optional<ReportLayout> layout = report_layout({descriptor.data(), size});
-    if (!layout) {
-        return false;
-    }
-    lengths = layout->lengths;
-    open->numbered_reports = layout->numbered;
+    lengths = open_device(handle)->layout.lengths;
     return true;
 }
 
@@ -118,21 +140,19 @@ void close_device(DeviceHandle handle) {
 
 // hidraw takes the report id byte first, 0 for a device without numbered reports.
 bool write_report(DeviceHandle handle, const std::uint8_t* report, std::size_t length) {
-    return ::hid_write(open_device(handle)->device, report, length) >= 0;
+    OpenDevice* open = open_device(handle);
+    drop_stale_input(*open);
+    return ::hid_write(open->device, report, length) >= 0;
 }
 
-// hidraw leaves the id byte out of reports that are not numbered: the buffer keeps byte 0
-// as the id (0) and the report follows, as on Windows.
+// The reply must reach byte 2, the value; a shorter one is no reply.
 bool read_report(DeviceHandle handle, std::uint8_t* report, std::size_t length) {
     OpenDevice* open = open_device(handle);
-    const std::size_t skip = open->numbered_reports ? 0 : 1;
-    if (length <= skip) {
-        return false;
+    const int read = read_input(*open, report, length, reply_timeout_ms);
+    if (read == 0) {
+        open->reply_may_come_late = true;
     }
-    if (skip == 1) {
-        report[0] = 0;
-    }
-    return ::hid_read_timeout(open->device, report + skip, length - skip, reply_timeout_ms) > 0;
+    return read >= shortest_usable_report;
 }
 
 void wait_ms(std::uint32_t milliseconds) {

@@ -120,4 +120,52 @@ std::optional<ReportLayout> report_layout(std::span<const std::uint8_t> descript
     return ReportLayout{{longest_report(input), longest_report(output)}, numbered};
 }
 
+DescriptorVerdict judge_descriptor(std::span<const std::uint8_t> descriptor) {
+    if (descriptor.empty()) {
+        return {DescriptorProblem::empty, {}};
+    }
+    const std::optional<ReportLayout> layout = report_layout(descriptor);
+    if (!layout) {
+        return {DescriptorProblem::cut_off, {}};
+    }
+    const ReportLengths lengths = layout->lengths;
+    const auto problem = [&] {
+        if (lengths.input == 0) {
+            return DescriptorProblem::no_input_report;
+        }
+        if (lengths.output == 0) {
+            return DescriptorProblem::no_output_report;
+        }
+        if (lengths.input < shortest_usable_report) {
+            return DescriptorProblem::input_too_short;
+        }
+        if (lengths.output < shortest_usable_report) {
+            return DescriptorProblem::output_too_short;
+        }
+        if (lengths.input > longest_usable_report) {
+            return DescriptorProblem::input_too_long;
+        }
+        if (lengths.output > longest_usable_report) {
+            return DescriptorProblem::output_too_long;
+        }
+        return DescriptorProblem::none;
+    }();
+    return {problem, *layout};
+}
+
+const char* describe(DescriptorProblem problem) {
+    switch (problem) {
+    case DescriptorProblem::none: return "";
+    case DescriptorProblem::empty: return "its report descriptor is empty";
+    case DescriptorProblem::cut_off: return "its report descriptor is cut off inside an item or malformed";
+    case DescriptorProblem::no_input_report: return "its report descriptor declares no input report";
+    case DescriptorProblem::no_output_report: return "its report descriptor declares no output report";
+    case DescriptorProblem::input_too_short: return "its input report is shorter than 3 bytes";
+    case DescriptorProblem::output_too_short: return "its output report is shorter than 3 bytes";
+    case DescriptorProblem::input_too_long: return "its input report is longer than 128 bytes";
+    case DescriptorProblem::output_too_long: return "its output report is longer than 128 bytes";
+    }
+    return "";
+}
+
 }  // namespace tessel::platform

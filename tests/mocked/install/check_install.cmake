@@ -1,19 +1,44 @@
-# Installs the linux build into STAGING (as DESTDIR), checks what landed, and builds the C
-# example against it the way a user would: pkg-config for the flags, the soname to link.
+# Installs the linux build as an ordinary user into PREFIX under STAGING (as DESTDIR), checks
+# that every file landed under STAGING/PREFIX and that what a caller needs is there, then
+# builds the C example against it the way a user would: pkg-config for the flags, the soname
+# to link. PREFIX is a folder the ordinary user may not create: a write that ignores DESTDIR
+# fails the install.
+set(as_user ${AS_ORDINARY_USER})
 file(REMOVE_RECURSE ${STAGING})
+file(MAKE_DIRECTORY ${STAGING})
+# cmake --install lists what it installed in the build folder.
+set(manifest ${BUILD_DIR}/install_manifest.txt)
+file(TOUCH ${manifest})
+execute_process(COMMAND ${as_user} --owner ${STAGING} ${manifest} COMMAND_ERROR_IS_FATAL ANY)
+
 set(ENV{DESTDIR} ${STAGING})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} RESULT_VARIABLE status)
+execute_process(COMMAND ${as_user} ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+message("${output}${errors}")
 if(status)
-  message(FATAL_ERROR "cmake --install failed: ${status}")
+  message(FATAL_ERROR "cmake --install as an ordinary user failed: ${status}")
 endif()
 
 set(root ${STAGING}${PREFIX})
-set(udev_root ${STAGING}${UDEV_RULES_DIR})
+file(GLOB_RECURSE landed LIST_DIRECTORIES false RELATIVE ${STAGING} ${STAGING}/*)
+foreach(file IN LISTS landed)
+  if(NOT "/${file}" MATCHES "^${PREFIX}/")
+    message(FATAL_ERROR "installed outside the prefix ${PREFIX}: /${file}")
+  endif()
+endforeach()
+file(STRINGS ${manifest} listed)
+list(SORT listed)
+list(TRANSFORM landed PREPEND /)
+list(SORT landed)
+if(NOT listed STREQUAL landed)
+  message(FATAL_ERROR "the install manifest lists\n  ${listed}\nbut these landed\n  ${landed}")
+endif()
+
 foreach(file
-    ${root}/${LIBDIR}/libtessel.so ${root}/${LIBDIR}/libtessel.so.1 ${root}/${INCLUDEDIR}/tessel.h
-    ${root}/${LIBDIR}/pkgconfig/tessel.pc ${udev_root}/60-morvel-usbio.rules)
-  if(NOT EXISTS ${file})
-    message(FATAL_ERROR "not installed: ${file}")
+    ${LIBDIR}/libtessel.so ${LIBDIR}/libtessel.so.1 ${INCLUDEDIR}/tessel.h ${LIBDIR}/pkgconfig/tessel.pc
+    lib/udev/rules.d/60-morvel-usbio.rules ${BINDIR}/morvel-lcd)
+  if(NOT EXISTS ${root}/${file})
+    message(FATAL_ERROR "not installed: ${root}/${file}")
   endif()
 endforeach()
 
@@ -28,6 +53,35 @@ if(NOT symbols STREQUAL expected)
   message(FATAL_ERROR "libtessel.so.1 exports ${symbols}, expected ${expected}")
 endif()
 
+# Installed stripped; morvel-lcd finds the library from where it lies, and no runpath has
+# an empty entry (the current folder), in the build tree either.
+foreach(binary ${root}/${LIBDIR}/libtessel.so.1 ${root}/${BINDIR}/morvel-lcd)
+  execute_process(COMMAND readelf -S -W ${binary} OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
+  if(sections MATCHES "\\.symtab")
+    message(FATAL_ERROR "installed with its symbols: ${binary}")
+  endif()
+endforeach()
+foreach(binary ${root}/${BINDIR}/morvel-lcd ${BUILD_DIR}/morvel-lcd)
+  execute_process(COMMAND readelf -d -W ${binary} OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT dynamic MATCHES "\\(RUNPATH\\)[^\n]*\\[([^]\n]*)\\]")
+    message(FATAL_ERROR "${binary} has no runpath")
+  endif()
+  set(runpath "${CMAKE_MATCH_1}")
+  if(runpath MATCHES "^:|::|:$" OR NOT runpath MATCHES "^\\$ORIGIN")
+    message(FATAL_ERROR "${binary} has the runpath '${runpath}'")
+  endif()
+endforeach()
+execute_process(COMMAND env -u LD_LIBRARY_PATH ${root}/${BINDIR}/morvel-lcd --version
+  RESULT_VARIABLE status OUTPUT_VARIABLE version)
+if(status OR NOT version MATCHES "^morvel-lcd ")
+  message(FATAL_ERROR "the installed morvel-lcd does not run by itself (${status}): ${version}")
+endif()
+
+# The pc file is for the prefix given at install time.
+file(STRINGS ${root}/${LIBDIR}/pkgconfig/tessel.pc prefix_line REGEX "^prefix=")
+if(NOT prefix_line STREQUAL "prefix=${PREFIX}")
+  message(FATAL_ERROR "tessel.pc says ${prefix_line}, installed for ${PREFIX}")
+endif()
 set(ENV{PKG_CONFIG_PATH} ${root}/${LIBDIR}/pkgconfig)
 set(ENV{PKG_CONFIG_SYSROOT_DIR} ${STAGING})
 execute_process(COMMAND pkg-config --cflags --libs tessel

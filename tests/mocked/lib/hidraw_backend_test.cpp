@@ -1,6 +1,8 @@
 // libtessel.so over the real hidapi hidraw backend, against HID devices mocked with umockdev.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -32,8 +34,9 @@ public:
     void receive_output_report(std::span<const std::uint8_t> written) override {
         const std::uint8_t command = written.size() > 1 ? written[1] : 0;
         if ((command >= 0x03 && command <= 0x04) || (command >= 0x14 && command <= 0x17)) {
-            Bytes reply = board_report(command, value_, length_);
+            Bytes reply = board_report(command, value_, std::max<std::size_t>(length_, 3));
             reply[0] = report_id_;
+            reply.resize(length_);  // a reply cut short
             replies_.push_back(reply);
         }
     }
@@ -246,5 +249,132 @@ INSTANTIATE_TEST_SUITE_P(Values, ReplyByte,
                          [](const ::testing::TestParamInfo<std::uint8_t>& info) {
                              return "Byte" + std::to_string(info.param);
                          });
+
+// A read's outcome by the reply the board gives: in time, late, short or never. The
+// reply timeout is a second: a reply 300 ms late is still read; none at all fails after
+// the whole second (and well before a stuck read would be noticed).
+struct ReplyCase {
+    const char* name;
+    std::size_t reply_length;  // 0: the board never answers
+    std::chrono::milliseconds delay;
+    std::int32_t result;
+    std::chrono::milliseconds least_time;
+    friend std::ostream& operator<<(std::ostream& out, const ReplyCase& c) { return out << c.name; }
+};
+
+class ReplyOutcome : public HidrawBackend, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(ReplyOutcome, GivesTheValueOnlyForAWholeReply) {
+    const ReplyCase& c = GetParam();
+    std::shared_ptr<sim::ReportEndpoint> endpoint;
+    if (c.reply_length > 0) {
+        endpoint = std::make_shared<ReplyingDevice>(c.reply_length, 0, 0x5A);
+    }
+    const int target = hid.add({.endpoint = endpoint, .first_reply_delay = c.delay});
+    ASSERT_EQ(uio_find(0, 0, 0, 0), 0);
+    std::int32_t value = 12345;
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(uio_inp(&value, 1, 0, 0), c.result);
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(value, c.result == 0 ? 0x5A : 12345);
+    EXPECT_GE(took, c.least_time);
+    EXPECT_LT(took, std::chrono::seconds(20));
+    EXPECT_EQ(hid.written(target), std::vector<Bytes>{board_report(0x04, 0x00)});
+}
+
+using std::chrono::milliseconds;
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReplyOutcome,
+    ::testing::Values(ReplyCase{"WholeReply", 9, milliseconds(0), 0, milliseconds(50)},
+                      ReplyCase{"ThreeBytesReachTheValue", 3, milliseconds(0), 0, milliseconds(50)},
+                      ReplyCase{"TwoBytesStopShortOfTheValue", 2, milliseconds(0), -2, milliseconds(50)},
+                      ReplyCase{"ReplyThreeHundredMsLate", 9, milliseconds(300), 0, milliseconds(300)},
+                      ReplyCase{"NoReplyFailsAfterASecond", 0, milliseconds(0), -2, milliseconds(1050)}),
+    [](const ::testing::TestParamInfo<ReplyCase>& info) { return info.param.name; });
+
+// Rounds of writing port 1 and reading it back from the emulated board, which latches the
+// port: each read must give its own round's value, never an earlier reply. A round takes
+// about 50 ms, so the reply that comes 1.2 s after its request would land amid the rounds
+// that follow the read that gave up on it.
+struct StaleCase {
+    const char* name;
+    Device device;
+    std::vector<std::int32_t> results;  // each round's result; the value is the round's
+    friend std::ostream& operator<<(std::ostream& out, const StaleCase& c) { return out << c.name; }
+};
+
+class StaleReply : public HidrawBackend, public ::testing::WithParamInterface<StaleCase> {};
+
+TEST_P(StaleReply, NeverPassesForTheNextRequests) {
+    const StaleCase& c = GetParam();
+    Device device = c.device;
+    device.endpoint = std::make_shared<sim::UsbIoBoard>();
+    hid.add(device);
+    ASSERT_EQ(uio_find(0, 0, 0, 0), 0);
+
+    for (std::size_t round = 0; round < c.results.size(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto latched = static_cast<std::int32_t>(0x40 + round);
+        std::int32_t value = -1;
+        EXPECT_EQ(uio_out(1, latched, 0, 0), 0);
+        EXPECT_EQ(uio_inp(&value, 1, 0, 0), c.results[round]);
+        EXPECT_EQ(value, c.results[round] == 0 ? latched : -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, StaleReply,
+    ::testing::Values(StaleCase{"PromptBoard", Device{}, {0, 0, 0}},
+                      StaleCase{"FirstReplyAfterTheReadGaveUp", Device{.first_reply_delay = milliseconds(1200)},
+                                {-2, 0, 0, 0, 0, 0, 0, 0}},
+                      StaleCase{"EveryReplyTwice", Device{.replies_twice = true}, {0, 0, 0}}),
+    [](const ::testing::TestParamInfo<StaleCase>& info) { return info.param.name; });
+
+// A board whose descriptor declares no reports the transfers can carry is not admitted,
+// as a board whose capabilities cannot be read on Windows: the usable board after it is
+// row 0, and nothing is written to the other.
+struct UnusableCase {
+    const char* name;
+    Bytes descriptor;
+    friend std::ostream& operator<<(std::ostream& out, const UnusableCase& c) { return out << c.name; }
+};
+
+class UnusableDescriptor : public HidrawBackend, public ::testing::WithParamInterface<UnusableCase> {};
+
+TEST_P(UnusableDescriptor, KeepsTheBoardOutOfTheTable) {
+    const int unusable = hid.add({.descriptor = GetParam().descriptor});
+    const int usable = hid.add({.vendor_id = 0x0BFE, .product_id = 0x1003});
+
+    EXPECT_EQ(uio_find(0, 0, 0, 0), 0);
+    EXPECT_EQ(uio_getdevs(0, 0, 0, 0), -1);
+    EXPECT_EQ(uio_out(0, 0x66, 0, 0), 0);
+    EXPECT_TRUE(hid.written(unusable).empty());
+    EXPECT_EQ(hid.written(usable), std::vector<Bytes>{board_report(0x01, 0x66)});
+}
+
+// Vendor page, application collection, 8-bit fields; then the reports.
+Bytes vendor_collection(Bytes reports) {
+    Bytes bytes{0x06, 0xA0, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08};
+    bytes.insert(bytes.end(), reports.begin(), reports.end());
+    bytes.push_back(0xC0);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptors, UnusableDescriptor,
+    ::testing::Values(
+        UnusableCase{"Empty", {}},
+        UnusableCase{"CutOff", {0x06, 0xA0, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF}},
+        UnusableCase{"NoOutputReport", vendor_collection({0x95, 0x08, 0x81, 0x02})},
+        UnusableCase{"NoInputReport", vendor_collection({0x95, 0x08, 0x91, 0x02})},
+        UnusableCase{"OutputWithoutRoomForTheValue", vendor_collection({0x95, 0x08, 0x81, 0x02, 0x95, 0x01, 0x91, 0x02})},
+        // A report size given in 32 bits, too big for any transfer.
+        UnusableCase{"ThirtyTwoBitReportSize",
+                     vendor_collection({0x77, 0xFF, 0xFF, 0xFF, 0xFF, 0x95, 0x08, 0x81, 0x02, 0x91, 0x02})},
+        UnusableCase{"ReportsLongerThanTheBuffer", vendor_collection({0x96, 0x80, 0x00, 0x81, 0x02, 0x91, 0x02})}),
+    [](const ::testing::TestParamInfo<UnusableCase>& info) { return info.param.name; });
 
 }  // namespace

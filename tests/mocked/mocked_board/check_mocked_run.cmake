@@ -3,8 +3,13 @@
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(panel_file ${WORK_DIR}/panel.txt)
+set(runner)
+if(DEFINED AS_ORDINARY_USER)
+  execute_process(COMMAND ${AS_ORDINARY_USER} --owner ${WORK_DIR} COMMAND_ERROR_IS_FATAL ANY)
+  set(runner ${AS_ORDINARY_USER})
+endif()
 execute_process(
-  COMMAND ${MOCKED_BOARD} --panel ${panel_file} ${BOARD_OPTIONS} -- ${COMMAND}
+  COMMAND ${runner} ${MOCKED_BOARD} --panel ${panel_file} ${BOARD_OPTIONS} -- ${COMMAND}
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 message("exit ${status}\nstdout:\n${output}\nstderr:\n${errors}")
 

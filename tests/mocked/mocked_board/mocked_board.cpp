@@ -1,22 +1,7 @@
 // mocked-board: runs a command with an emulated USB-IO board and its panel behind a mocked
-// hidraw node, then tells what the panel shows.
-//
-//   mocked-board [OPTION...] -- COMMAND [ARGUMENT...]
-//
-//   --panel FILE      after the command, the panel's state goes to FILE in the emulated
-//                     panel's "key: value" format (line0: and line1: first, UTF-8)
-//   --reports FILE    every report that reached the board's node, one per line in the
-//                     report trace format (lowercase hex bytes one space apart), which
-//                     lcd-replay and lcd-png play back
-//   --pair VVVV:PPPP  the board's vendor and product id in hex (default 1352:0100)
-//   --foreign         a foreign HID device listed before the board
-//   --unopenable      a supported board whose node cannot be opened, listed before the board
-//   --no-board        no board at all (the other devices stay)
-//   --boards N        N boards of that pair, one after the other (default 1, at most 4)
-//   --watch K         the board whose panel and reports the files tell, from 0 (default 0)
+// hidraw node, then tells what the panel shows. --help lists the options.
 //
 // COMMAND runs with the mocked devices (it inherits umockdev's preload) and its own output.
-// mocked-board exits with COMMAND's status, or 2 with a message when it cannot set up.
 // Tests compare the files: for instance morvel-lcd show, clock, and the Python example.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,24 +23,78 @@
 
 namespace {
 
+constexpr char help_text[] =
+    "Usage: mocked-board [OPTION...] -- COMMAND [ARGUMENT...]\n"
+    "Runs COMMAND with emulated USB-IO boards and their panels behind mocked hidraw nodes\n"
+    "(umockdev), then tells what the watched board's panel shows and what reached it.\n"
+    "\n"
+    "Options:\n"
+    "  --panel FILE       after the command, the panel's state goes to FILE in the emulated\n"
+    "                     panel's \"key: value\" format (line0: and line1: first, UTF-8)\n"
+    "  --reports FILE     every report that reached the watched board's node, one a line in\n"
+    "                     the report trace format that lcd-replay and lcd-png play back\n"
+    "  --pair VVVV:PPPP   the boards' vendor and product id in hex (default 1352:0100)\n"
+    "  --boards N         N working boards of that pair, one after the other (0 to 4; default\n"
+    "                     1, or 0 when --unopenable or --refused is given)\n"
+    "  --no-board         no working board (the same as --boards 0)\n"
+    "  --watch K          the working board the files tell of, from 0 (default 0)\n"
+    "  --descriptor HEX   the working boards' report descriptor, two hex digits a byte (-\n"
+    "                     for an empty one)\n"
+    "  --fail-writes-after N\n"
+    "                     the working boards take N reports, then fail every write, as a\n"
+    "                     board pulled out mid-run\n"
+    "  --foreign          a foreign HID device, listed first\n"
+    "  --unopenable       a board of that pair that is listed but whose node is gone, as\n"
+    "                     when it is pulled out between the listing and the opening; listed\n"
+    "                     before the working boards\n"
+    "  --refused          a board of that pair whose node this user may not open, as without\n"
+    "                     the udev rule (root opens it all the same); listed before the\n"
+    "                     working boards\n"
+    "  -h, --help         show this help\n"
+    "\n"
+    "Exit status: COMMAND's, or 2 with a message when the boards cannot be set up.\n";
+
 struct Options {
     std::string panel_file;
     std::string reports_file;
     std::uint16_t vendor_id = 0x1352;
     std::uint16_t product_id = 0x0100;
+    std::optional<mocked::Bytes> descriptor;
+    std::optional<std::size_t> writes_that_pass;
     bool foreign = false;
     bool unopenable = false;
-    int boards = 1;
+    bool refused = false;
+    std::optional<int> boards;  // unset: the default
     int watched = 0;
+    bool help = false;
     char** command = nullptr;
+
+    int working_boards() const { return boards.value_or(unopenable || refused ? 0 : 1); }
 };
 
 int usage(const char* problem) {
-    std::fprintf(stderr,
-                 "mocked-board: %s\nusage: mocked-board [--panel FILE] [--reports FILE] [--pair VVVV:PPPP] [--foreign]"
-                 " [--unopenable] [--no-board] [--boards N] [--watch K] -- COMMAND [ARGUMENT...]\n",
-                 problem);
+    std::fprintf(stderr, "mocked-board: %s\nTry 'mocked-board --help'.\n", problem);
     return 2;
+}
+
+bool parse_hex(const char* text, mocked::Bytes& bytes) {
+    const std::string_view digits = text;
+    if (digits == "-") {
+        return true;
+    }
+    if (digits.empty() || digits.size() % 2 != 0) {
+        return false;
+    }
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        unsigned value = 0;
+        char end = 0;
+        const std::string pair(digits.substr(i, 2));
+        if (std::sscanf(pair.c_str(), "%2x%c", &value, &end) != 1) {
+            return false;
+        }
+        bytes.push_back(static_cast<std::uint8_t>(value));
+    }
+    return true;
 }
 
 bool parse_pair(const char* text, Options& options) {
@@ -89,17 +129,37 @@ const char* parse(int argc, char** argv, Options& options) {
             options.foreign = true;
         } else if (argument == "--unopenable") {
             options.unopenable = true;
+        } else if (argument == "--refused") {
+            options.refused = true;
         } else if (argument == "--no-board") {
             options.boards = 0;
         } else if (argument == "--boards" && has_value) {
-            options.boards = std::atoi(argv[++i]);
-            if (options.boards < 1 || options.boards > 4) {
-                return "--boards takes 1 to 4";
+            const std::string_view count = argv[++i];
+            if (count.size() != 1 || count[0] < '0' || count[0] > '4') {
+                return "--boards takes 0 to 4";
             }
+            options.boards = count[0] - '0';
+        } else if (argument == "--descriptor" && has_value) {
+            options.descriptor.emplace();
+            if (!parse_hex(argv[++i], *options.descriptor)) {
+                return "--descriptor takes hex digits, two a byte";
+            }
+        } else if (argument == "--fail-writes-after" && has_value) {
+            char* end = nullptr;
+            const unsigned long count = std::strtoul(argv[++i], &end, 10);
+            if (*argv[i] == '\0' || *end != '\0') {
+                return "--fail-writes-after takes a count of reports";
+            }
+            options.writes_that_pass = count;
+        } else if (argument == "-h" || argument == "--help") {
+            options.help = true;
+            return nullptr;
         } else if (argument == "--watch" && has_value) {
             options.watched = std::atoi(argv[++i]);
         } else {
-            return "unknown option";
+            static std::string problem;
+            problem = "unknown option " + std::string(argument);
+            return problem.c_str();
         }
     }
     return "no command";
@@ -139,6 +199,10 @@ int main(int argc, char** argv) {
     if (const char* problem = parse(argc, argv, options)) {
         return usage(problem);
     }
+    if (options.help) {
+        std::fputs(help_text, stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
+    }
     if (const std::optional<int> status = mocked::rerun_under_umockdev(argv)) {
         return *status;
     }
@@ -150,16 +214,21 @@ int main(int argc, char** argv) {
     if (options.unopenable) {
         hid.add({.vendor_id = options.vendor_id, .product_id = options.product_id, .opens = false});
     }
-    if (options.watched < 0 || (options.boards > 0 && options.watched >= options.boards)) {
+    if (options.refused) {
+        hid.add({.vendor_id = options.vendor_id, .product_id = options.product_id, .refused = true});
+    }
+    const int boards = options.working_boards();
+    if (options.watched < 0 || (boards > 0 && options.watched >= boards)) {
         return usage("--watch names no board");
     }
     // Without a board the files tell of one that nothing reached.
     auto watched = std::make_shared<sim::UsbIoBoard>();
     int watched_node = -1;
-    for (int board = 0; board < options.boards; ++board) {
+    for (int board = 0; board < boards; ++board) {
         auto emulated = board == options.watched ? watched : std::make_shared<sim::UsbIoBoard>();
-        const int node =
-            hid.add({.vendor_id = options.vendor_id, .product_id = options.product_id, .endpoint = emulated});
+        const int node = hid.add({.vendor_id = options.vendor_id, .product_id = options.product_id,
+                                  .descriptor = options.descriptor, .endpoint = emulated,
+                                  .writes_that_pass = options.writes_that_pass});
         if (board == options.watched) {
             watched_node = node;
         }

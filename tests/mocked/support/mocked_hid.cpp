@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 namespace mocked {
 namespace {
@@ -69,6 +70,9 @@ std::string device_record(int id, const Device& device) {
 }  // namespace
 
 Bytes MockedHid::report_descriptor(const Device& device) {
+    if (device.descriptor) {
+        return *device.descriptor;
+    }
     Bytes descriptor;
     const auto append = [&descriptor](std::initializer_list<std::uint8_t> items) {
         for (const std::uint8_t item : items) {
@@ -94,6 +98,7 @@ struct Node {
     UMockdevIoctlBase* handler = nullptr;
     std::string sysfs_path;  // the usb_device's
     bool unplugged = false;
+    bool delayed_one = false;
 };
 
 struct MockedHid::State {
@@ -101,6 +106,7 @@ struct MockedHid::State {
     std::vector<std::unique_ptr<Node>> nodes;
     // The testbed serves the nodes on a thread of its own.
     mutable std::mutex mutex;
+    std::vector<std::thread> late_deliveries;
 };
 
 namespace {
@@ -159,13 +165,21 @@ void deliver_on(const MockedHid::State& state, const Node& node, const Bytes& re
     }
 }
 
+void deliver_late(Node& node, Bytes report) {
+    node.owner->late_deliveries.emplace_back([&node, report = std::move(report)] {
+        std::this_thread::sleep_for(node.device.first_reply_delay);
+        const std::lock_guard lock(node.owner->mutex);
+        deliver_on(*node.owner, node, report);
+    });
+}
+
 gboolean on_write(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
     Node& node = *static_cast<Node*>(data);
     UMockdevIoctlData* buffer = umockdev_ioctl_client_get_arg(client);
     const Bytes report(buffer->data, buffer->data + buffer->data_len);
     {
         const std::lock_guard lock(node.owner->mutex);
-        if (node.unplugged) {
+        if (node.unplugged || (node.device.writes_that_pass && node.written.size() >= *node.device.writes_that_pass)) {
             umockdev_ioctl_client_complete(client, -1, ENODEV);
             return TRUE;
         }
@@ -173,7 +187,14 @@ gboolean on_write(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data
         if (node.device.endpoint) {
             node.device.endpoint->receive_output_report(report);
             while (std::optional<Bytes> input = node.device.endpoint->next_input_report()) {
-                deliver_on(*node.owner, node, *input);
+                if (node.device.first_reply_delay.count() > 0 && !node.delayed_one) {
+                    node.delayed_one = true;
+                    deliver_late(node, *input);
+                    continue;
+                }
+                for (int copy = node.device.replies_twice ? 2 : 1; copy > 0; --copy) {
+                    deliver_on(*node.owner, node, *input);
+                }
             }
         }
     }
@@ -188,6 +209,9 @@ MockedHid::MockedHid() : state_(std::make_unique<State>()) {
 }
 
 MockedHid::~MockedHid() {
+    for (std::thread& delivery : state_->late_deliveries) {
+        delivery.join();
+    }
     for (const std::unique_ptr<Node>& node : state_->nodes) {
         if (node->handler != nullptr) {
             umockdev_testbed_detach_ioctl(state_->testbed, node->devnode.c_str(), nullptr);
@@ -214,7 +238,15 @@ int MockedHid::add(Device device) {
     }
     auto node = std::make_unique<Node>(Node{state_.get(), std::move(device), node_path(id)});
     node->sysfs_path = usb_device_path(id);
-    if (node->device.opens) {
+    if (node->device.refused) {
+        // The testbed's node is a link to the pseudo-terminal that serves it.
+        gchar* root = umockdev_testbed_get_root_dir(state_->testbed);
+        const std::string link = std::string(root) + node->devnode;
+        g_free(root);
+        if (::chmod(link.c_str(), 0) != 0) {
+            throw std::runtime_error("cannot take the permissions of " + link);
+        }
+    } else if (node->device.opens) {
         node->handler = umockdev_ioctl_base_new();
         g_signal_connect(node->handler, "handle-ioctl", G_CALLBACK(on_ioctl), node.get());
         g_signal_connect(node->handler, "handle-write", G_CALLBACK(on_write), node.get());

@@ -15,6 +15,7 @@
 // mocked-board program and add_mocked_board_test (tests/mocked/CMakeLists.txt).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -30,13 +31,25 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Each device's descriptor: a vendor-defined collection with one input and one output
 // report of report_bytes data bytes each, numbered with report_id when there is one.
+// Or the descriptor given whole.
 struct Device {
     std::uint16_t vendor_id = 0x1352;
     std::uint16_t product_id = 0x0100;
     std::uint8_t report_bytes = 8;
     std::optional<std::uint8_t> report_id;
-    bool opens = true;  // false: listed, but its node cannot be opened
+    std::optional<std::vector<std::uint8_t>> descriptor;  // replaces the one made of the above
+    bool opens = true;  // false: listed, but its node is gone
+    // Listed with its node, which this user may not open (as without the udev rule). Root
+    // may open it all the same: such a test runs as an ordinary user.
+    bool refused = false;
     std::shared_ptr<sim::ReportEndpoint> endpoint;  // null: writes are only recorded
+    // The endpoint's first input report arrives this much later than its request; the
+    // others as soon as they are made.
+    std::chrono::milliseconds first_reply_delay{0};
+    bool replies_twice = false;  // every input report arrives two times
+    // Writes past this many fail with ENODEV, as when the board is pulled out mid-run while
+    // its node lingers; unset: none fails.
+    std::optional<std::size_t> writes_that_pass;
 };
 
 class MockedHid {

@@ -73,10 +73,55 @@ INSTANTIATE_TEST_SUITE_P(
         // A two-byte count and a long item.
         LayoutCase{"WideCountAndLongItem", descriptor({0x96, 0x00, 0x01, 0xFE, 0x02, 0x10, 0xAA, 0xBB, 0x91, 0x02}), 0,
                    257, false},
+        // Items of four data bytes: a Logical Maximum of 0x7FFFFFFF and a Report Count of 8.
+        LayoutCase{"FourByteItems", descriptor({0x27, 0xFF, 0xFF, 0xFF, 0x7F, 0x97, 0x08, 0x00, 0x00, 0x00, 0x81, 0x02,
+                                                0x91, 0x02}),
+                   9, 9, false},
+        // 32-bit fields: two of them make eight bytes.
+        LayoutCase{"ThirtyTwoBitFields", descriptor({0x75, 0x20, 0x95, 0x02, 0x81, 0x02, 0x91, 0x02}), 9, 9, false},
         LayoutCase{"Empty", {}, 0, 0, false},
         LayoutCase{"TruncatedItem", {0x06, 0xA0}, std::nullopt, 0, false},
         LayoutCase{"TruncatedLongItem", {0xFE, 0x04, 0x10, 0x00}, std::nullopt, 0, false},
         LayoutCase{"PopWithoutPush", descriptor({0xB4}), std::nullopt, 0, false}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
+// Whether a board with the descriptor can carry the transfers' reports, and why not.
+using tessel::platform::DescriptorProblem;
+
+struct VerdictCase {
+    const char* name;
+    Bytes descriptor;
+    DescriptorProblem problem;
+    friend std::ostream& operator<<(std::ostream& out, const VerdictCase& c) { return out << c.name; }
+};
+
+class DescriptorVerdictTest : public ::testing::TestWithParam<VerdictCase> {};
+
+TEST_P(DescriptorVerdictTest, NamesWhatTheTransfersCannotCarry) {
+    EXPECT_EQ(tessel::platform::judge_descriptor(GetParam().descriptor).problem, GetParam().problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptors, DescriptorVerdictTest,
+    ::testing::Values(
+        VerdictCase{"TheBoardsOwn", descriptor({0x95, 0x08, 0x81, 0x02, 0x91, 0x02}), DescriptorProblem::none},
+        VerdictCase{"ShortestReports", descriptor({0x95, 0x02, 0x81, 0x02, 0x91, 0x02}), DescriptorProblem::none},
+        VerdictCase{"LongestReports", descriptor({0x95, 0x7F, 0x81, 0x02, 0x91, 0x02}), DescriptorProblem::none},
+        VerdictCase{"Empty", {}, DescriptorProblem::empty},
+        VerdictCase{"CutOff", {0x06, 0xA0, 0xFF, 0x09}, DescriptorProblem::cut_off},
+        VerdictCase{"PopWithoutPush", descriptor({0xB4}), DescriptorProblem::cut_off},
+        VerdictCase{"CollectionOnly", descriptor({}), DescriptorProblem::no_input_report},
+        VerdictCase{"NoOutput", descriptor({0x95, 0x08, 0x81, 0x02}), DescriptorProblem::no_output_report},
+        VerdictCase{"InputTooShort", descriptor({0x95, 0x01, 0x81, 0x02, 0x95, 0x08, 0x91, 0x02}),
+                    DescriptorProblem::input_too_short},
+        VerdictCase{"OutputTooShort", descriptor({0x95, 0x08, 0x81, 0x02, 0x95, 0x01, 0x91, 0x02}),
+                    DescriptorProblem::output_too_short},
+        VerdictCase{"InputTooLong", descriptor({0x95, 0x80, 0x81, 0x02, 0x95, 0x08, 0x91, 0x02}),
+                    DescriptorProblem::input_too_long},
+        VerdictCase{"OutputTooLong", descriptor({0x95, 0x08, 0x81, 0x02, 0x95, 0x80, 0x91, 0x02}),
+                    DescriptorProblem::output_too_long},
+        VerdictCase{"ThirtyTwoBitReportSize", descriptor({0x77, 0xFF, 0xFF, 0xFF, 0xFF, 0x95, 0x08, 0x81, 0x02, 0x91, 0x02}),
+                    DescriptorProblem::input_too_long}),
+    [](const ::testing::TestParamInfo<VerdictCase>& info) { return info.param.name; });
 
 }  // namespace

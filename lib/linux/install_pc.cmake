@@ -1,0 +1,21 @@
+# Run by `cmake --install`: writes tessel.pc for the prefix given then, under DESTDIR,
+# and lists it with the installed files. Takes PC_TEMPLATE, PC_LIBDIR, PC_INCLUDEDIR
+# (relative to the prefix, or absolute) and PROJECT_VERSION.
+set(prefix "${CMAKE_INSTALL_PREFIX}")
+foreach(folder LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${PC_${folder}}")
+    set(PC_${folder}_PATH "${PC_${folder}}")
+  else()
+    set(PC_${folder}_PATH "\${prefix}/${PC_${folder}}")
+  endif()
+endforeach()
+file(READ "${PC_TEMPLATE}" template)
+string(CONFIGURE "${template}" contents @ONLY)
+if(IS_ABSOLUTE "${PC_LIBDIR}")
+  set(pc_file "${PC_LIBDIR}/pkgconfig/tessel.pc")
+else()
+  set(pc_file "${prefix}/${PC_LIBDIR}/pkgconfig/tessel.pc")
+endif()
+message(STATUS "Installing: $ENV{DESTDIR}${pc_file}")
+file(WRITE "$ENV{DESTDIR}${pc_file}" "${contents}")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${pc_file}")

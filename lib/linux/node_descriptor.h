@@ -1,0 +1,19 @@
+// The report descriptor of a hidraw node, as sysfs exposes it beside the node's HID device.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace tessel::platform {
+
+// The longest descriptor the kernel hands out.
+inline constexpr std::size_t descriptor_limit = 4096;
+using DescriptorBuffer = std::array<std::uint8_t, descriptor_limit>;
+
+// The descriptor of the node at node_path (/dev/hidrawN) in buffer; an empty span when it
+// cannot be read.
+std::span<const std::uint8_t> read_node_descriptor(const char* node_path, DescriptorBuffer& buffer);
+
+}  // namespace tessel::platform
