@@ -1,8 +1,10 @@
 #include "board_presence.h"
 
+#include <array>
 #include <cstdio>
 
 #include "lcdd_driver.h"
+#include "morvel_settings.h"
 #include "tessel.h"
 
 namespace morvel_lcdd {
@@ -10,7 +12,7 @@ namespace morvel_lcdd {
 bool BoardPresence::discover(Clock::time_point now) {
     last_look_ = now;
     // uio_find closes the rows of an earlier discovery before it opens the boards again.
-    if (uio_find(0, 0, 0, 0) != 0 || -uio_getdevs(0, 0, 0, 0) <= board_) {
+    if (uio_find(0, 0, 0, 0) != 0 || -uio_getdevs(0, 0, 0, 0) <= board_ || !take_lock()) {
         return false;
     }
     uio_seldev(board_, 0, 0, 0);
@@ -19,8 +21,33 @@ bool BoardPresence::discover(Clock::time_point now) {
     return true;
 }
 
+bool BoardPresence::take_lock() {
+    if (system_.list == nullptr) {
+        return true;
+    }
+    std::array<board_list::ListedBoard, most_boards> listed{};
+    const std::size_t count = system_.list(listed);
+    // A board plugged or pulled between the two listings: the rows are not the library's,
+    // and the next look finds them again.
+    if (static_cast<std::int32_t>(count) != -uio_getdevs(0, 0, 0, 0)) {
+        return false;
+    }
+    const std::string_view path = listed[static_cast<std::size_t>(board_)].path_text();
+    if (lock_.acquire(path, 0) != board_lock::Taken::busy) {
+        told_busy_.clear();
+        return true;
+    }
+    if (told_busy_ != path) {
+        told_busy_ = path;
+        const std::string message =
+            "morvel: the USB-IO board at " + told_busy_ + " is in use by another program; waiting for it";
+        tell_(lcdd::warning, message.c_str());
+    }
+    return false;
+}
+
 void BoardPresence::explain() {
-    const std::string node = unopenable_ != nullptr ? unopenable_() : "";
+    const std::string node = system_.unopenable != nullptr ? system_.unopenable() : "";
     if (node.empty() || node == told_unopenable_) {
         return;
     }
@@ -33,6 +60,9 @@ void BoardPresence::explain() {
 bool BoardPresence::start(Clock::time_point now) {
     if (discover(now)) {
         return true;
+    }
+    if (!told_busy_.empty()) {
+        return false;
     }
     char message[160];
     std::snprintf(message, sizeof message,
@@ -65,6 +95,7 @@ void BoardPresence::lose() {
         return;
     }
     present_ = false;
+    lock_.release();
     tell_(lcdd::warning, "morvel: lost the USB-IO board; looking for it once a second");
 }
 
@@ -87,6 +118,7 @@ bool BoardPresence::answers(Clock::time_point now) {
 
 void BoardPresence::stop() {
     uio_free(0, 0, 0, 0);
+    lock_.release();
     present_ = false;
 }
 

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <string>
 
+#include "board_list.h"
+#include "board_lock.h"
 #include "panel_display.h"
 
 namespace morvel_lcdd {
@@ -18,10 +20,17 @@ using Teller = void (*)(int level, const char* message);
 // The node of a supported board that is attached but will not open, or "".
 using NodeFinder = std::string (*)();
 
+// What the presence asks of the system beyond the library: the boards' paths, for the
+// board lock (one user of a board at a time: morvel-lcd waits while LCDd holds it, and
+// LCDd waits while morvel-lcd does), and why a board is not found. Null: neither.
+struct SystemBoards {
+    board_list::Lister list = nullptr;
+    NodeFinder unopenable = nullptr;
+};
+
 class BoardPresence final : public panel::BoardLink {
 public:
-    BoardPresence(int board, Teller tell, NodeFinder unopenable = nullptr)
-        : board_(board), tell_(tell), unopenable_(unopenable) {}
+    BoardPresence(int board, Teller tell, SystemBoards system = {}) : board_(board), tell_(tell), system_(system) {}
 
     // The first discovery; false (told once) when the board is not there yet.
     bool start(Clock::time_point now);
@@ -34,8 +43,9 @@ public:
     // changes nothing writes nothing, and a board pulled out and plugged back in would
     // otherwise stay blank until the screen changes. False (told once) when it is gone.
     bool answers(Clock::time_point now);
-    // Closes the boards.
+    // Closes the boards and lets the board go.
     void stop();
+    bool holds_lock() const { return lock_.held(); }
 
     bool present() const { return present_; }
     // The display asks after a failed flush: by then ready() has found the board again.
@@ -45,11 +55,15 @@ private:
     bool discover(Clock::time_point now);
     // After a discovery that found nothing: tells once of a board whose node will not open.
     void explain();
+    // Takes the board lock of the chosen board; false (told once) while another holds it.
+    bool take_lock();
 
     int board_;
     Teller tell_;
-    NodeFinder unopenable_;
+    SystemBoards system_;
     std::string told_unopenable_;
+    std::string told_busy_;
+    board_lock::BoardLock lock_;
     bool present_ = false;
     Clock::time_point last_look_{};
     Clock::time_point last_question_{};

@@ -12,6 +12,7 @@
 #include "lcdd_driver.h"
 #include "morvel_settings.h"
 #include "panel_display.h"
+#include "panel_driver.h"
 #include "unopenable_node.h"
 
 #define MORVEL_EXPORT extern "C" __attribute__((visibility("default")))
@@ -37,10 +38,12 @@ void tell(int level, const char* message) {
 
 struct Module {
     Module(const morvel_lcdd::Settings& settings)
-        : presence(settings.board, tell, morvel_lcdd::unopenable_node), display(settings.geometry, presence) {}
+        : presence(settings.board, tell, {board_list::list_supported_boards, morvel_lcdd::unopenable_node}),
+          display(settings.geometry, presence) {}
 
     BoardPresence presence;
     panel::Display display;
+    bool flushing = false;
     char info[96] = {};
 };
 
@@ -181,18 +184,28 @@ MORVEL_EXPORT int morvel_get_free_chars(LcddDriver*) noexcept {
 
 // Only the changed cells go out. While the board is away the frame waits; the first
 // flush after its return starts the panel and writes the whole current frame.
+//
+// LCDd draws its goodbye and flushes from its SIGTERM handler, which may interrupt a
+// flush halfway (the panel start, a transfer between its control write and its byte): the
+// panel's state is then unknown, so that flush starts the panel again and writes it all.
 MORVEL_EXPORT void morvel_flush(LcddDriver* driver) noexcept {
     Module& module = module_of(driver);
+    if (module.flushing) {
+        report(lcdd::info, "morvel: a flush was interrupted; the panel starts again");
+        last_control = 256;  // the port's control lines unknown, as at the program's start
+        module.display.forget_panel();
+    }
+    module.flushing = true;
     if (!module.presence.ready(Clock::now())) {
+        module.flushing = false;
         return;
     }
     if (!module.display.flush()) {
         module.presence.lose();
-        return;
-    }
-    if (!module.presence.answers(Clock::now())) {
+    } else if (!module.presence.answers(Clock::now())) {
         module.display.forget_panel();
     }
+    module.flushing = false;
 }
 
 MORVEL_EXPORT const char* morvel_get_info(LcddDriver* driver) noexcept {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "board_list.h"
+#include "board_lock.h"
 #include "mocked_hid.h"
 #include "panel_display.h"
 #include "tessel.h"
@@ -78,6 +80,28 @@ TEST_F(BoardPresenceTest, ABoardPulledOutIsToldOnceAndLookedForOnceASecond) {
     EXPECT_FALSE(presence.ready(t0 + 3s + 999ms));
     EXPECT_TRUE(presence.ready(t0 + 4s));
     EXPECT_EQ(told.size(), 2u);
+}
+
+TEST_F(BoardPresenceTest, WaitsWhileAnotherProgramHoldsTheBoardThenHoldsItUntilStopped) {
+    const int node = plug();
+    const std::string path = mocked::MockedHid::node_path(node);
+    board_lock::BoardLock other;
+    ASSERT_EQ(other.acquire(path, 0), board_lock::Taken::taken);
+    BoardPresence presence(0, remember, {board_list::list_supported_boards, nullptr});
+    EXPECT_FALSE(presence.start(t0));
+    EXPECT_FALSE(presence.ready(t0 + 1s));
+    EXPECT_EQ(told, std::vector<std::string>{"morvel: the USB-IO board at " + path +
+                                             " is in use by another program; waiting for it"});
+    EXPECT_TRUE(hid.written(node).empty());
+
+    other.release();
+    EXPECT_FALSE(presence.ready(t0 + 1500ms));
+    ASSERT_TRUE(presence.ready(t0 + 2s));
+    EXPECT_TRUE(presence.holds_lock());
+    board_lock::BoardLock late;
+    EXPECT_EQ(late.acquire(path, 0), board_lock::Taken::busy);
+    presence.stop();
+    EXPECT_EQ(late.acquire(path, 0), board_lock::Taken::taken);
 }
 
 // A Board row past the boards attached waits for that many boards, then drives that one.

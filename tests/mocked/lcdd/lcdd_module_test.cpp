@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -313,6 +314,17 @@ TEST_P(LcddBesideTextDriver, PanelShowsTheTextDriversFrameForEachScreen) {
     EXPECT_TRUE(panel_matches(second_screen(geometry))) << problem;
 }
 
+// The size LCDd tells its clients is the module's, and info is the module's get_info.
+TEST_P(LcddBesideTextDriver, ClientsAreToldThePanelsSizeAndTheDriversInfo) {
+    const panel::Geometry geometry = GetParam();
+    MockedBoard board;
+    LcddServer server(folder_for_test(), morvel_at(geometry));
+    LcddClient client(server.port());
+    const std::string size = std::to_string(geometry.columns) + " hgt " + std::to_string(geometry.lines);
+    EXPECT_EQ(client.request("hello"), "connect LCDproc 0.5.9 protocol 0.3 lcd wid " + size + " cellwid 5 cellhgt 8");
+    EXPECT_EQ(client.request("info"), "HD44780 panel " + geometry_text(geometry) + " on a USB-IO board (row 0)");
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, LcddBesideTextDriver, testing::Values(panel::Geometry{16, 2}, panel::Geometry{20, 4}),
                          [](const testing::TestParamInfo<panel::Geometry>& info) {
                              return "Size" + geometry_text(info.param);
@@ -527,6 +539,50 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(UdevSetUp{"BoardRuleAlone", {"60-morvel-usbio.rules"}, false},
                     UdevSetUp{"WithTheLcddRule", {"60-morvel-usbio.rules", "61-morvel-lcdd.rules"}, true}),
     [](const testing::TestParamInfo<UdevSetUp>& info) { return std::string(info.param.name); });
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One user of a board at a time, with morvel-lcd on the other side of the board lock.
+TEST(LcddWithMorvel, MorvelLcdGivesUpWithFourWhileLcddHoldsTheBoard) {
+    MockedBoard board;
+    const std::string folder = folder_for_test();
+    LcddServer server(folder, morvel_at(panel::default_geometry));
+    LcddClient client(server.port());
+    show_one_line(client, "LCDd holds it");
+    ASSERT_TRUE(eventually([&] { return board.frame().line(0) == "LCDd holds it   "; }));
+
+    Child lcd({MORVEL_LCD, "--wait", "1", "show", "interloper"}, folder + "/morvel-lcd.out");
+    EXPECT_EQ(lcd.exit_status(std::chrono::seconds(10)), 4);
+    const std::string message = read_text(folder + "/morvel-lcd.out");
+    EXPECT_NE(message.find("in use"), std::string::npos) << message;
+    EXPECT_EQ(board.frame().line(0), "LCDd holds it   ");
+}
+
+TEST(LcddWithMorvel, WaitsWhileMorvelLcdFeedsTheBoardThenTakesIt) {
+    MockedBoard board;
+    const std::string folder = folder_for_test();
+    Child feed({MORVEL_LCD, "feed"}, folder + "/feed.out", true);
+    feed.write_input("from feed\nsecond line\n");  // a whole frame
+    ASSERT_TRUE(eventually([&] { return board.frame().line(0) == "from feed       "; }))
+        << board.frame().line(0) << "\n" << read_text(folder + "/feed.out");
+
+    LcddServer server(folder, morvel_at(panel::default_geometry));
+    LcddClient client(server.port());
+    show_one_line(client, "LCDd's turn");
+    ASSERT_TRUE(eventually([&] { return count(server.log(), "is in use by another program; waiting for it") == 1; }))
+        << server.log();
+    const int frames = frames_in(server.log());
+    ASSERT_TRUE(eventually([&] { return frames_in(server.log()) >= frames + 16; }));
+    EXPECT_EQ(board.frame().line(0), "from feed       ");
+    EXPECT_EQ(count(server.log(), "is in use by another program"), 1);
+
+    feed.close_input();
+    EXPECT_EQ(feed.exit_status(std::chrono::seconds(10)), 0);
+    EXPECT_TRUE(eventually([&] { return board.frame().line(0) == "LCDd's turn     "; })) << board.frame().line(0);
+}
 
 struct BadSetting {
     const char* key;

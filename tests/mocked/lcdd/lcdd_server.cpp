@@ -135,31 +135,67 @@ int LcddServer::stop() {
     return *status_;
 }
 
-Child::Child(const std::vector<std::string>& argv, const std::string& output_file) {
+Child::Child(const std::vector<std::string>& argv, const std::string& output_file, bool input) {
     std::vector<char*> arguments;
     for (const std::string& argument : argv) {
         arguments.push_back(const_cast<char*>(argument.c_str()));
     }
     arguments.push_back(nullptr);
+    int pipe_ends[2] = {-1, -1};
+    if (input && ::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
     pid_ = ::fork();
     if (pid_ == 0) {
         const int out = ::open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = input ? pipe_ends[0] : ::open("/dev/null", O_RDONLY);
+        ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(out, 2);
         ::execvp(arguments[0], arguments.data());
         std::_Exit(127);
+    }
+    if (input) {
+        ::close(pipe_ends[0]);
+        input_ = pipe_ends[1];
     }
     if (pid_ < 0) {
         throw std::runtime_error("fork failed");
     }
 }
 
+void Child::write_input(const std::string& bytes) {
+    if (::write(input_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        throw std::runtime_error("cannot write to the program");
+    }
+}
+
+void Child::close_input() {
+    if (input_ >= 0) {
+        ::close(input_);
+        input_ = -1;
+    }
+}
+
+std::optional<int> Child::exit_status(std::chrono::milliseconds wait) {
+    if (!status_) {
+        int status = 0;
+        if (eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, wait)) {
+            status_ = decoded(status);
+        }
+    }
+    return status_;
+}
+
 Child::~Child() {
+    close_input();
+    if (status_) {
+        return;
+    }
     ::kill(pid_, SIGTERM);
-    int status = 0;
-    if (!eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::seconds(5))) {
+    if (!exit_status(std::chrono::seconds(5))) {
         ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
+        ::waitpid(pid_, nullptr, 0);
     }
 }
 

@@ -50,14 +50,22 @@ private:
 // A program of the test's, ended by its process id when the object goes.
 class Child {
 public:
-    // argv[0] is looked up in PATH; standard output and error go to output_file.
-    Child(const std::vector<std::string>& argv, const std::string& output_file);
+    // argv[0] is looked up in PATH; standard output and error go to output_file. With
+    // input, its standard input is a pipe the test writes; else it reads nothing.
+    Child(const std::vector<std::string>& argv, const std::string& output_file, bool input = false);
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
+    void write_input(const std::string& bytes);
+    void close_input();
+    // Its exit status once it has ended within the wait, else nothing.
+    std::optional<int> exit_status(std::chrono::milliseconds wait);
+
 private:
     pid_t pid_ = -1;
+    int input_ = -1;
+    std::optional<int> status_;
 };
 
 // Where the unpacked lcdproc lives (scripts/setup-lcdd).

@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{"ThreeBytesReachTheValue", 3, milliseconds(0), 0, milliseconds(50)},
                       ReplyCase{"TwoBytesStopShortOfTheValue", 2, milliseconds(0), -2, milliseconds(50)},
                       ReplyCase{"ReplyThreeHundredMsLate", 9, milliseconds(300), 0, milliseconds(300)},
-                      ReplyCase{"NoReplyFailsAfterASecond", 0, milliseconds(0), -2, milliseconds(1050)}),
+                      ReplyCase{"NoReplyFailsAfterASecond", 0, milliseconds(0), -2, milliseconds(1000)}),
     [](const ::testing::TestParamInfo<ReplyCase>& info) { return info.param.name; });
 
 // Rounds of writing port 1 and reading it back from the emulated board, which latches the
