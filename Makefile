@@ -45,7 +45,9 @@ fuzz: fuzzers
 # The Wine tests run on a virtual display when there is none: the 32-bit list, then the x64
 # one, each in its own prefix. A list's first and last tests start and end its prefix's
 # wineserver and helpers, so nothing outlives the run.
-test-windows: windows
+# The Wine lists also drive the Win32 backend against a board mocked by the Linux build's
+# mocked-board.
+test-windows: windows linux
 	status=0; \
 	scripts/with-display ctest --preset win32 -j $(JOBS) || status=1; \
 	scripts/with-display ctest --preset win64 -j $(JOBS) || status=1; \
@@ -64,6 +66,7 @@ bench: setup build/bench/build.ninja
 	cmake --build --preset bench -j $(JOBS)
 	build/bench/bench/library_bench
 	build/bench/bench/panel_actions_bench
+	build/bench/bench/panel_refresh_bench
 	build/bench/bench/replay_bench
 	bench/instructions build/bench/bench/transfer_calls
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "flush_plan.h"
 #include "panel_driver.h"
+#include "panel_glyphs.h"
 #include "panel_outlet.h"
 #include "panel_script.h"
 
@@ -12,12 +14,42 @@ namespace {
 constexpr std::uint8_t blank = 0x20;
 constexpr std::int16_t set_cgram_address = 0x40;
 constexpr std::int16_t set_ddram_address = 0x80;
+constexpr std::int16_t display_control = 0x0C;  // display on
+constexpr std::int16_t cursor_on = 0x02;
+constexpr std::int16_t blink_on = 0x01;
+constexpr int user_codes = 16;  // 0x00-0x0F show the eight slots twice
+constexpr int promille_whole = 1000;
+
+std::int16_t display_control_for(Cursor cursor) {
+    switch (cursor) {
+    case Cursor::underline:
+        return display_control | cursor_on;
+    case Cursor::block:
+        return display_control | blink_on;
+    case Cursor::off:
+        break;
+    }
+    return display_control;
+}
+
+std::uint8_t glyph_bits(std::uint8_t row) {
+    return static_cast<std::uint8_t>(row & 0x1F);
+}
 
 }  // namespace
 
 Display::Display(Geometry geometry, BoardLink& link, PanelState state)
-    : geometry_(geometry), link_(link), start_needed_(state == PanelState::unknown) {
+    : geometry_(is_supported(geometry) ? geometry : default_geometry),
+      link_(link),
+      start_needed_(state == PanelState::unknown) {
     wanted_.fill(blank);
+    cell_at_position_.fill(-1);
+    for (int line = 0; line < geometry_.lines; ++line) {
+        for (int column = 0; column < geometry_.columns; ++column) {
+            const int position = flush::ddram_position(cell_address(geometry_, column, line));
+            cell_at_position_[static_cast<std::size_t>(position)] = static_cast<std::int8_t>(index(column, line));
+        }
+    }
 }
 
 void Display::clear() {
@@ -28,7 +60,7 @@ void Display::put(int column, int line, std::uint8_t code) {
     if (column < 0 || column >= geometry_.columns || line < 0 || line >= geometry_.lines) {
         return;
     }
-    wanted_[index(column, line)] = code;
+    wanted_[static_cast<std::size_t>(index(column, line))] = code;
 }
 
 void Display::write(int column, int line, std::string_view codes) {
@@ -38,21 +70,125 @@ void Display::write(int column, int line, std::string_view codes) {
 }
 
 std::uint8_t Display::wanted(int column, int line) const {
-    return wanted_[index(column, line)];
+    if (column < 0 || column >= geometry_.columns || line < 0 || line >= geometry_.lines) {
+        return blank;
+    }
+    return wanted_[static_cast<std::size_t>(index(column, line))];
 }
 
 void Display::define_character(int slot, const GlyphRows& rows) {
-    if (slot < 0 || slot >= custom_slots) {
+    if (slot < 0 || slot >= user_codes) {
         return;
     }
-    glyphs_wanted_[slot] = rows;
-    glyph_defined_[slot] = true;
+    slot %= custom_slots;
+    for (int row = 0; row < glyph_rows; ++row) {
+        glyphs_wanted_[slot][row] = glyph_bits(rows[row]);
+    }
+    glyph_owner_[slot] = Owner::caller;
 }
 
-void Display::hbar(int, int, int, int) {}
-void Display::vbar(int, int, int, int) {}
-bool Display::icon(int, int, Icon) {
+bool Display::slot_in_use(int slot) const {
+    for (int cell = 0; cell < geometry_.cells(); ++cell) {
+        const std::uint8_t code = wanted_[static_cast<std::size_t>(cell)];
+        if (code < user_codes && code % custom_slots == slot) {
+            return true;
+        }
+    }
     return false;
+}
+
+int Display::layer_slot(const GlyphRows& rows) {
+    int chosen = -1;
+    int chosen_rank = -1;
+    for (int slot = 0; slot < custom_slots; ++slot) {
+        if (glyph_owner_[slot] == Owner::caller) {
+            continue;
+        }
+        if (slot_in_use(slot)) {
+            if (glyph_owner_[slot] == Owner::layer && glyphs_wanted_[slot] == rows) {
+                chosen = slot;  // already drawn in this frame: share it
+                break;
+            }
+            continue;
+        }
+        // A free slot: best one the panel already shows with these rows, so nothing is
+        // written; then one wanted with them; then one never used; else the one used
+        // longest ago, whose glyph is the least likely to come back.
+        const bool shows = glyph_shown_known_[slot] && glyphs_shown_[slot] == rows;
+        const bool wants = glyph_owner_[slot] == Owner::layer && glyphs_wanted_[slot] == rows;
+        const int rank = shows ? 3 : wants ? 2 : glyph_owner_[slot] == Owner::none ? 1 : 0;
+        if (rank > chosen_rank || (rank == chosen_rank && rank == 0 && slot_used_[slot] < slot_used_[chosen])) {
+            chosen_rank = rank;
+            chosen = slot;
+        }
+    }
+    if (chosen >= 0) {
+        glyph_owner_[chosen] = Owner::layer;
+        glyphs_wanted_[chosen] = rows;
+        slot_used_[chosen] = ++use_clock_;
+    }
+    return chosen;
+}
+
+void Display::bar_cell(int column, int line, int lit, int steps, bool vertical) {
+    if (column < 0 || column >= geometry_.columns || line < 0 || line >= geometry_.lines) {
+        return;
+    }
+    std::uint8_t code = blank;
+    if (lit >= steps) {
+        code = glyphs::rom_full_block;
+    } else if (lit > 0) {
+        put(column, line, blank);  // the cell's own old glyph does not hold on to its slot
+        const int slot = layer_slot(vertical ? glyphs::vbar_cell(lit) : glyphs::hbar_cell(lit));
+        code = slot >= 0 ? static_cast<std::uint8_t>(slot) : 2 * lit >= steps ? glyphs::rom_full_block : blank;
+    }
+    put(column, line, code);
+}
+
+void Display::hbar(int column, int line, int length, int promille) {
+    if (length <= 0) {
+        return;
+    }
+    const int steps = length * glyphs::hbar_steps;
+    const int lit = (std::clamp(promille, 0, promille_whole) * steps + promille_whole / 2) / promille_whole;
+    for (int cell = 0; cell * glyphs::hbar_steps < lit; ++cell) {
+        bar_cell(column + cell, line, std::clamp(lit - cell * glyphs::hbar_steps, 0, glyphs::hbar_steps),
+                 glyphs::hbar_steps, false);
+    }
+}
+
+void Display::vbar(int column, int line, int length, int promille) {
+    if (length <= 0) {
+        return;
+    }
+    const int steps = length * glyphs::vbar_steps;
+    const int lit = (std::clamp(promille, 0, promille_whole) * steps + promille_whole / 2) / promille_whole;
+    for (int cell = 0; cell * glyphs::vbar_steps < lit; ++cell) {
+        bar_cell(column, line - cell, std::clamp(lit - cell * glyphs::vbar_steps, 0, glyphs::vbar_steps),
+                 glyphs::vbar_steps, true);
+    }
+}
+
+bool Display::icon(int column, int line, Icon icon) {
+    if (column < 0 || column >= geometry_.columns || line < 0 || line >= geometry_.lines) {
+        return false;
+    }
+    GlyphRows rows{};
+    const std::uint8_t rom = glyphs::icon_glyph(icon, rows);
+    if (rom != 0) {
+        put(column, line, rom);
+        return true;
+    }
+    // The cell's own old icon does not hold on to its slot.
+    const std::uint8_t before = wanted(column, line);
+    put(column, line, blank);
+    const int slot = layer_slot(rows);
+    if (slot < 0) {
+        put(column, line, before);
+        return false;
+    }
+    put(column, line, static_cast<std::uint8_t>(slot));
+    return true;
 }
 
 void Display::set_cursor(Cursor cursor, int column, int line) {
@@ -61,16 +197,26 @@ void Display::set_cursor(Cursor cursor, int column, int line) {
     cursor_line_ = line;
 }
 
+Cursor Display::effective_cursor() const {
+    if (cursor_column_ < 0 || cursor_column_ >= geometry_.columns || cursor_line_ < 0 ||
+        cursor_line_ >= geometry_.lines) {
+        return Cursor::off;
+    }
+    return cursor_;
+}
+
 void Display::forget_panel() {
     reconnect_needed_ = true;
     start_needed_ = true;
     shown_known_ = false;
+    glyph_shown_known_.fill(false);
+    cursor_shown_known_ = false;
+    counter_ = Counter::unknown;
 }
 
-// A plain first version: every changed glyph whole, then every changed cell with its
-// address set. The minimal flush replaces it.
 bool Display::flush() {
     forget_panel_write_failure();
+    planned_reports_ = 0;
     if (reconnect_needed_) {
         if (!link_.reconnect()) {
             return false;
@@ -78,41 +224,129 @@ bool Display::flush() {
         reconnect_needed_ = false;
     }
     if (start_needed_) {
+        // The driver's init clears the panel, leaves the counter at 0x00 and the cursor
+        // off; CGRAM keeps whatever it held.
         panel_script::start();
+        if (panel_write_failed()) {
+            forget_panel();
+            return false;
+        }
+        start_needed_ = false;
         shown_.fill(blank);
         shown_known_ = true;
         glyph_shown_known_.fill(false);
-        start_needed_ = false;
+        cursor_shown_ = Cursor::off;
+        cursor_shown_known_ = true;
+        counter_ = Counter::ddram;
+        counter_position_ = 0;
     }
-    for (int slot = 0; slot < custom_slots; ++slot) {
-        if (glyph_defined_[slot] && (!glyph_shown_known_[slot] || glyphs_shown_[slot] != glyphs_wanted_[slot])) {
-            lcd_write_instruction(static_cast<std::int16_t>(set_cgram_address + slot * glyph_rows));
-            for (const std::uint8_t row : glyphs_wanted_[slot]) {
-                lcd_write_data(row);
-            }
-            glyphs_shown_[slot] = glyphs_wanted_[slot];
-            glyph_shown_known_[slot] = true;
-        }
-    }
-    for (int line = 0; line < geometry_.lines; ++line) {
-        for (int column = 0; column < geometry_.columns; ++column) {
-            const int cell = index(column, line);
-            if (shown_known_ && shown_[cell] == wanted_[cell]) {
-                continue;
-            }
-            lcd_write_instruction(static_cast<std::int16_t>(set_ddram_address + cell_address(geometry_, column, line)));
-            lcd_write_data(wanted_[cell]);
-            shown_[cell] = wanted_[cell];
-        }
-    }
-    shown_known_ = true;
+    send_plan();
     if (panel_write_failed()) {
-        reconnect_needed_ = true;
-        start_needed_ = true;
-        shown_known_ = false;
+        forget_panel();
         return false;
     }
     return true;
+}
+
+void Display::send_plan() {
+    using flush::Need;
+    flush::Problem problem;
+    problem.ddram.size = flush::ddram_positions;
+    for (int position = 0; position < flush::ddram_positions; ++position) {
+        const int cell = cell_at_position_[static_cast<std::size_t>(position)];
+        // Cells nobody sees may be written on the way.
+        Need need = Need::passable;
+        if (cell >= 0 && (!shown_known_ || shown_[static_cast<std::size_t>(cell)] != wanted_[static_cast<std::size_t>(cell)])) {
+            need = Need::required;
+        }
+        problem.ddram.need[static_cast<std::size_t>(position)] = need;
+    }
+    std::array<bool, custom_slots> shown_slot{};
+    for (int slot = 0; slot < custom_slots; ++slot) {
+        shown_slot[slot] = glyph_owner_[slot] != Owner::none && slot_in_use(slot);
+    }
+    problem.cgram.size = flush::cgram_positions;
+    for (int position = 0; position < flush::cgram_positions; ++position) {
+        const int slot = position / glyph_rows;
+        const int row = position % glyph_rows;
+        Need need = Need::blocked;
+        if (glyph_owner_[slot] != Owner::none) {
+            need = shown_slot[slot] && (!glyph_shown_known_[slot] || glyphs_shown_[slot][row] != glyphs_wanted_[slot][row])
+                       ? Need::required
+                       : Need::passable;
+        } else if (glyph_shown_known_[slot]) {
+            need = Need::passable;
+        }
+        problem.cgram.need[static_cast<std::size_t>(position)] = need;
+    }
+    if (counter_ != Counter::unknown) {
+        problem.counter_space = counter_ == Counter::ddram ? flush::Space::ddram : flush::Space::cgram;
+        problem.counter = counter_position_;
+    }
+    const auto instruction_image = static_cast<std::int16_t>(8 + 2 * aux_line);
+    problem.last_register = last_control == instruction_image         ? flush::Register::instruction
+                            : last_control == instruction_image + 1 ? flush::Register::data
+                                                                    : flush::Register::unknown;
+    const Cursor cursor = effective_cursor();
+    if (cursor != Cursor::off) {
+        problem.final_position = flush::ddram_position(cell_address(geometry_, cursor_column_, cursor_line_));
+    }
+    problem.display_control = !cursor_shown_known_ || cursor_shown_ != cursor;
+
+    const flush::Plan plan = flush::plan_flush(problem);
+    planned_reports_ = plan.cost;
+    auto send_display_control = [&] {
+        lcd_write_instruction(display_control_for(cursor));
+        cursor_shown_ = cursor;
+        cursor_shown_known_ = true;
+    };
+    for (int i = 0; i < plan.run_count; ++i) {
+        if (plan.display_control && plan.display_control_at == i) {
+            send_display_control();
+        }
+        const flush::Run& run = plan.runs[static_cast<std::size_t>(i)];
+        const bool ddram = run.space == flush::Space::ddram;
+        const int size = ddram ? flush::ddram_positions : flush::cgram_positions;
+        if (run.addressed) {
+            lcd_write_instruction(ddram ? static_cast<std::int16_t>(set_ddram_address | flush::ddram_address(run.start))
+                                        : static_cast<std::int16_t>(set_cgram_address | run.start));
+        }
+        for (int step = 0; step < run.length; ++step) {
+            const int position = (run.start + step) % size;
+            if (ddram) {
+                const int cell = cell_at_position_[static_cast<std::size_t>(position)];
+                const std::uint8_t code = cell >= 0 ? wanted_[static_cast<std::size_t>(cell)] : blank;
+                lcd_write_data(code);
+                if (cell >= 0) {
+                    shown_[static_cast<std::size_t>(cell)] = code;
+                }
+            } else {
+                const int slot = position / glyph_rows;
+                const int row = position % glyph_rows;
+                if (glyph_owner_[slot] != Owner::none) {
+                    glyphs_shown_[slot][row] = glyphs_wanted_[slot][row];
+                }
+                lcd_write_data(glyphs_shown_[slot][row]);
+            }
+        }
+        counter_ = ddram ? Counter::ddram : Counter::cgram;
+        counter_position_ = (run.start + run.length) % size;
+    }
+    if (plan.display_control && plan.display_control_at == plan.run_count) {
+        send_display_control();
+    }
+    if (plan.set_final) {
+        lcd_write_instruction(static_cast<std::int16_t>(set_ddram_address | flush::ddram_address(problem.final_position)));
+        counter_ = Counter::ddram;
+        counter_position_ = problem.final_position;
+    }
+    // Every cell and every slot a cell shows now holds what was wanted.
+    shown_known_ = true;
+    for (int slot = 0; slot < custom_slots; ++slot) {
+        if (shown_slot[slot]) {
+            glyph_shown_known_[slot] = true;
+        }
+    }
 }
 
 }  // namespace panel

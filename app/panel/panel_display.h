@@ -55,6 +55,7 @@ enum class PanelState {
 
 class Display {
 public:
+    // A geometry is_supported() refuses is taken as the default 16x2: check it first.
     Display(Geometry geometry, BoardLink& link, PanelState state = PanelState::unknown);
 
     Geometry geometry() const { return geometry_; }
@@ -65,28 +66,57 @@ public:
     void put(int column, int line, std::uint8_t code);
     std::uint8_t wanted(int column, int line) const;
 
-    // A custom character, shown wherever the frame holds code `slot` (0 to 7).
+    // A custom character, shown wherever the frame holds code `slot` (0 to 7, or 8 to 15,
+    // which show the same slots). The slot is the caller's from then on: bars and icons
+    // never take it. Its rows reach the panel at a flush, and only while a cell shows it.
     void define_character(int slot, const GlyphRows& rows);
+    // The rows wanted for a slot (the caller's, or a bar's or icon's); all zero for one
+    // never defined.
+    const GlyphRows& character(int slot) const { return glyphs_wanted_[static_cast<unsigned>(slot) % custom_slots]; }
 
-    // Bars from custom characters, `promille` of `length` cells: rightwards from
-    // (column, line), or upwards from it.
+    // Bars, `promille` thousandths of `length` cells, rounded to the nearest step:
+    // rightwards from (column, line) in fifths of a cell, or upwards from it in eighths.
+    // As the daemons' bar widgets do, only the lit cells are written (full blocks from the
+    // ROM, one partial cell from a custom character); the rest of the length is left as it
+    // is, so a frame that is not cleared first keeps what it held there. Cells outside the
+    // frame are left out.
     void hbar(int column, int line, int length, int promille);
     void vbar(int column, int line, int length, int promille);
-    // False when the icon cannot be drawn (no slot free for it this frame).
+    // An icon from the ROM where it has one (full block, left and right arrows), else from
+    // a custom character. False when the icon needs a custom character and all eight slots
+    // are taken in this frame (by the caller, or by other bars and icons still shown); the
+    // cell then keeps what it held. A bar's partial cell has the same fallback: a full
+    // block when it is at least half full, else a blank.
     bool icon(int column, int line, Icon icon);
 
+    // The cursor shown at a cell after each flush; a position outside the frame hides it.
+    // Underline is the controller's cursor, block its blinking block.
     void set_cursor(Cursor cursor, int column, int line);
 
-    // Sends what differs between the wanted frame and the panel. True when every write
-    // reached the board; false forgets what the panel shows, and the next flush finds the
-    // board again, starts the panel and writes the custom characters and the whole frame.
+    // Sends what differs between the wanted frame and the panel, in the fewest reports
+    // the panel's state allows. True when every write reached the board; false forgets
+    // what the panel shows, and the next flush finds the board again, starts the panel and
+    // writes the custom characters and the whole frame.
     bool flush();
+    // The reports the latest flush planned for the frame (its start not counted).
+    int planned_reports() const { return planned_reports_; }
 
     // The board was found gone outside a flush (a caller's own check): the next flush
     // finds it again, starts the panel and writes everything, as after a failed one.
     void forget_panel();
 
 private:
+    enum class Owner : std::uint8_t { none, caller, layer };
+    enum class Counter : std::uint8_t { unknown, ddram, cgram };
+
+    void send_plan();
+    bool slot_in_use(int slot) const;
+    // A slot showing `rows` for a bar or icon: one that already holds them, else a free one;
+    // -1 when all eight are taken in this frame.
+    int layer_slot(const GlyphRows& rows);
+    void bar_cell(int column, int line, int lit, int steps, bool vertical);
+    Cursor effective_cursor() const;
+
     Geometry geometry_;
     BoardLink& link_;
     bool reconnect_needed_ = false;
@@ -94,13 +124,21 @@ private:
     bool shown_known_ = false;
     std::array<std::uint8_t, max_cells> wanted_{};
     std::array<std::uint8_t, max_cells> shown_{};
+    std::array<std::int8_t, 80> cell_at_position_{};  // DDRAM position to cell, -1 for none
     std::array<GlyphRows, custom_slots> glyphs_wanted_{};
     std::array<GlyphRows, custom_slots> glyphs_shown_{};
-    std::array<bool, custom_slots> glyph_defined_{};
+    std::array<Owner, custom_slots> glyph_owner_{};
     std::array<bool, custom_slots> glyph_shown_known_{};
+    std::array<std::uint32_t, custom_slots> slot_used_{};  // when bars or icons last took each slot
+    std::uint32_t use_clock_ = 0;
     Cursor cursor_ = Cursor::off;
     int cursor_column_ = 0;
     int cursor_line_ = 0;
+    Cursor cursor_shown_ = Cursor::off;
+    bool cursor_shown_known_ = false;
+    Counter counter_ = Counter::unknown;
+    int counter_position_ = 0;
+    int planned_reports_ = 0;
 
     int index(int column, int line) const { return line * geometry_.columns + column; }
 };

@@ -29,8 +29,9 @@ std::string panel_state_text(const Hd44780& panel) {
     constexpr std::size_t line_length = Hd44780::ddram_size / 2;
     const std::span<const std::uint8_t> ddram{panel.ddram()};
     std::string text;
-    text += "line0: " + panel.line_text(0) + '\n';
-    text += "line1: " + panel.line_text(1) + '\n';
+    for (int line = 0; line < panel.lines(); ++line) {
+        text += "line" + std::to_string(line) + ": " + panel.line_text(line) + '\n';
+    }
     text += "ac: 0x";
     append_hex(text, panel.address_counter());
     text += '\n';

@@ -212,22 +212,32 @@ std::uint8_t Hd44780::bus_read(bool register_select) {
     return static_cast<std::uint8_t>(value & 0xF0);
 }
 
+bool Hd44780::set_glass(int columns, int lines) {
+    if ((lines != 2 && lines != 4) || columns < 8 || columns > max_visible_columns || columns * lines > ddram_size) {
+        return false;
+    }
+    columns_ = columns;
+    lines_ = lines;
+    return true;
+}
+
 std::uint8_t Hd44780::visible_code(int line, int column) const {
-    if (!display_on_ || line < 0 || line >= visible_lines || column < 0 || column >= visible_columns) {
+    if (!display_on_ || line < 0 || line >= lines_ || column < 0 || column >= columns_) {
         return blank;
     }
+    // Lines 2 and 3 are driven from the DDRAM after lines 0 and 1, and shift with them.
     const int range = shift_range();
-    const int offset = (display_shift_ + column) % range;
+    const int offset = (display_shift_ + (line / 2) * columns_ + column) % range;
     if (!two_lines_) {
         // One line: the panel drives only its top row, over all 80 bytes.
         return line == 0 ? ddram_[static_cast<std::size_t>(offset)] : blank;
     }
-    return ddram_[static_cast<std::size_t>(line * line_length + offset)];
+    return ddram_[static_cast<std::size_t>((line % 2) * line_length + offset)];
 }
 
 std::string Hd44780::line_text(int line) const {
     std::string text;
-    for (int column = 0; column < visible_columns; ++column) {
+    for (int column = 0; column < columns_; ++column) {
         text += code_to_utf8(visible_code(line, column));
     }
     return text;
@@ -242,15 +252,19 @@ bool Hd44780::cursor_position(int& line, int& column) const {
         return false;
     }
     const int range = shift_range();
-    const int at_line = two_lines_ ? static_cast<int>(*index) / line_length : 0;
-    const int offset = static_cast<int>(*index) - at_line * line_length;
-    const int at_column = (offset - display_shift_ + range) % range;
-    if (at_column >= visible_columns) {
-        return false;
+    const int memory_line = two_lines_ ? static_cast<int>(*index) / line_length : 0;
+    const int offset = static_cast<int>(*index) - memory_line * line_length;
+    const int along = (offset - display_shift_ + range) % range;
+    // A four-line glass shows the memory line twice over: lines 0 and 2 from line 0.
+    for (int part = 0; part * 2 + memory_line < lines_ && (two_lines_ || part == 0); ++part) {
+        const int at_column = along - part * columns_;
+        if (at_column >= 0 && at_column < columns_) {
+            line = part * 2 + memory_line;
+            column = at_column;
+            return true;
+        }
     }
-    line = at_line;
-    column = at_column;
-    return true;
+    return false;
 }
 
 }  // namespace sim

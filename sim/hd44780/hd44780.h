@@ -15,11 +15,21 @@ class Hd44780 {
 public:
     static constexpr int ddram_size = 80;
     static constexpr int cgram_size = 64;
+    // The glass this model is wired to unless told otherwise: 16 columns, 2 lines.
     static constexpr int visible_columns = 16;
     static constexpr int visible_lines = 2;
+    static constexpr int max_visible_columns = 40;
+    static constexpr int max_visible_lines = 4;
     static constexpr std::uint8_t line_1_base = 0x40;  // two-line mode: line 2 at 0x40 to 0x67
 
     Hd44780() { reset(); }
+
+    // The glass: columns x lines of one controller (8 to 40 columns, 2 or 4 lines, at most
+    // 80 cells). Lines 2 and 3 show the DDRAM that follows lines 0 and 1. Kept by reset().
+    // False, and nothing changed, for a size the controller cannot drive.
+    bool set_glass(int columns, int lines);
+    int columns() const { return columns_; }
+    int lines() const { return lines_; }
 
     // Power-on state, as the chip's internal reset leaves it.
     void reset();
@@ -49,10 +59,10 @@ public:
     bool two_lines() const { return two_lines_; }
     bool tall_font() const { return tall_font_; }
 
-    // The character code shown at a visible position (line 0 or 1, column 0 to 15),
-    // following the display shift; a blank (0x20) while the display is off.
+    // The character code shown at a visible position of the glass, following the display
+    // shift; a blank (0x20) while the display is off.
     std::uint8_t visible_code(int line, int column) const;
-    // The 16 visible characters of a line as UTF-8, through the character ROM.
+    // The visible characters of a line as UTF-8, through the character ROM.
     std::string line_text(int line) const;
     // The visible position of the cursor, if the address counter points at a visible cell.
     bool cursor_position(int& line, int& column) const;
@@ -65,6 +75,8 @@ private:
     void step_address_counter(bool up);
     void shift_display(bool left);
 
+    int columns_ = visible_columns;
+    int lines_ = visible_lines;
     std::array<std::uint8_t, ddram_size> ddram_{};
     std::array<std::uint8_t, cgram_size> cgram_{};
     std::uint8_t address_counter_ = 0;

@@ -1,6 +1,7 @@
-// The picture of the 16 x 2 panel, shared by the virtual board's window and lcd-png:
-// every cell is 5 x 8 square dots with a gap between dots, cells and lines apart as on
-// the glass, on a yellow-green backlit field where unlit dots stay faintly visible.
+// The picture of the panel, shared by the virtual board's window and lcd-png: every cell
+// is 5 x 8 square dots with a gap between dots, cells and lines apart as on the glass, on
+// a yellow-green backlit field where unlit dots stay faintly visible. 16 x 2 unless the
+// glass is another size (up to 40 columns, 4 lines).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@ namespace sim::render {
 
 inline constexpr int columns = 16;
 inline constexpr int lines = 2;
+inline constexpr int max_columns = 40;
+inline constexpr int max_lines = 4;
 inline constexpr int dot_columns = 5;
 inline constexpr int dot_rows = 8;  // row 7 is the cursor's
 
@@ -23,8 +26,10 @@ inline constexpr int cell_height = (dot_rows - 1) * dot_pitch + dot_size;    // 
 inline constexpr int cell_pitch_x = cell_width + cell_gap;
 inline constexpr int cell_pitch_y = cell_height + line_gap;
 
-inline constexpr int width = 2 * margin + columns * cell_pitch_x - cell_gap;   // 388
-inline constexpr int height = 2 * margin + lines * cell_pitch_y - line_gap;    // 92
+constexpr int width_for(int glass_columns) { return 2 * margin + glass_columns * cell_pitch_x - cell_gap; }
+constexpr int height_for(int glass_lines) { return 2 * margin + glass_lines * cell_pitch_y - line_gap; }
+inline constexpr int width = width_for(columns);   // 388
+inline constexpr int height = height_for(lines);   // 92
 
 // Top-left pixel of a dot (row 0 to 7, column 0 to 4) of a cell.
 constexpr int dot_x(int column, int dot_column) { return margin + column * cell_pitch_x + dot_column * dot_pitch; }

@@ -17,11 +17,13 @@ void fill_dot(PanelImage& image, int x0, int y0, std::uint32_t colour) {
 
 PanelState panel_state(const Hd44780& controller) {
     PanelState state;
+    state.columns = controller.columns();
+    state.lines = controller.lines();
     state.display_on = controller.display_on();
     state.cursor_on = controller.cursor_on();
     state.blink_on = controller.blink_on();
-    for (int line = 0; line < lines; ++line) {
-        for (int column = 0; column < columns; ++column) {
+    for (int line = 0; line < state.lines; ++line) {
+        for (int column = 0; column < state.columns; ++column) {
             state.codes[static_cast<std::size_t>(line)][static_cast<std::size_t>(column)] =
                 controller.visible_code(line, column);
         }
@@ -38,9 +40,11 @@ PanelState panel_state(const Hd44780& controller) {
 
 PanelImage draw_panel(const PanelState& state, bool blink_dark) {
     PanelImage image;
+    image.width = width_for(state.columns);
+    image.height = height_for(state.lines);
     image.pixels.assign(static_cast<std::size_t>(image.width * image.height), backlight);
-    for (int line = 0; line < lines; ++line) {
-        for (int column = 0; column < columns; ++column) {
+    for (int line = 0; line < state.lines; ++line) {
+        for (int column = 0; column < state.columns; ++column) {
             Glyph glyph{};
             if (state.display_on) {
                 glyph = glyph_for(state.codes[static_cast<std::size_t>(line)][static_cast<std::size_t>(column)],

@@ -13,10 +13,12 @@ namespace sim::render {
 
 // What the panel shows, taken from the controller: equal states draw the same picture.
 struct PanelState {
+    int columns = render::columns;  // the glass
+    int lines = render::lines;
     bool display_on = false;
     bool cursor_on = false;
     bool blink_on = false;
-    std::array<std::array<std::uint8_t, columns>, lines> codes{};
+    std::array<std::array<std::uint8_t, max_columns>, max_lines> codes{};
     std::array<std::uint8_t, Hd44780::cgram_size> cgram{};
     int cursor_line = -1;  // -1: the address counter points at no visible cell
     int cursor_column = -1;

@@ -87,7 +87,7 @@ HWND caller_window(HWND own) {
     return search.found;
 }
 
-HWND create_window() {
+HWND create_window(int width, int height) {
     const HINSTANCE module = this_module();
     WNDCLASSEXA window_class{};
     window_class.cbSize = sizeof window_class;
@@ -97,7 +97,7 @@ HWND create_window() {
     window_class.lpszClassName = class_name;
     RegisterClassExA(&window_class);
 
-    RECT frame{0, 0, render::width, render::height};
+    RECT frame{0, 0, width, height};
     AdjustWindowRectEx(&frame, style, FALSE, ex_style);
     HWND window = CreateWindowExA(ex_style, class_name, title, style, CW_USEDEFAULT, CW_USEDEFAULT,
                                   frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, module,
@@ -127,7 +127,7 @@ void place_below(HWND window, HWND caller) {
 void PanelView::show(const render::PanelState& state) {
     const bool first = window_ == nullptr;
     if (first) {
-        window_ = create_window();
+        window_ = create_window(render::width_for(state.columns), render::height_for(state.lines));
         if (window_ == nullptr) {
             return;
         }

@@ -58,12 +58,35 @@ std::optional<UnplugPlan> unplug_plan() {
     return UnplugPlan{*after, *back};
 }
 
+// TESSEL_VIRTUAL_SIZE=COLUMNSxLINES (such as 20x4) gives the panel another glass; without
+// it, or with a size one controller cannot drive, the panel is 16x2.
+void take_glass_size(Hd44780& panel) {
+    char text[16];
+    const DWORD length = GetEnvironmentVariableA("TESSEL_VIRTUAL_SIZE", text, sizeof text);
+    if (length == 0 || length >= sizeof text) {
+        return;
+    }
+    const std::string_view value(text, length);
+    const std::size_t cross = value.find('x');
+    if (cross == std::string_view::npos) {
+        return;
+    }
+    const auto columns = whole_number(value.substr(0, cross));
+    const auto lines = whole_number(value.substr(cross + 1));
+    if (columns && lines && *columns <= 40 && *lines <= 4) {
+        panel.set_glass(static_cast<int>(*columns), static_cast<int>(*lines));
+    }
+}
+
 // The far side of the one interface: every report is traced as it arrives, goes to the
 // emulated board, and the window follows the panel; a test may hold the caller after one.
 class VirtualBoard : public ReportEndpoint {
 public:
     // Plugged at the first listing: the window comes up then, with the panel as powered on.
-    VirtualBoard() : unplug_(unplug_plan()) { view_.show(render::panel_state(board_.panel())); }
+    VirtualBoard() : unplug_(unplug_plan()) {
+        take_glass_size(board_.panel());
+        view_.show(render::panel_state(board_.panel()));
+    }
 
     void plugged_as(SimulatedBus& bus, int id) {
         interface_ = id;

@@ -1,8 +1,9 @@
-// lcd-png OUTPUT.png [TRACE | -]: plays a report trace (the file, or standard input when it
-// is absent or "-") into the emulated board and writes what its panel then shows as a PNG,
-// drawn as the virtual board's window draws it. Exit 0 written; 1 a trace that cannot be
-// read or has a malformed line (no picture is written then), or a picture that could not
-// be written (an old picture is then left as it was); 2 a bad command line.
+// lcd-png [--size COLUMNSxLINES] OUTPUT.png [TRACE | -]: plays a report trace (the file, or
+// standard input when it is absent or "-") into the emulated board and writes what its
+// panel then shows as a PNG, drawn as the virtual board's window draws it. Exit 0 written;
+// 1 a trace that cannot be read or has a malformed line (no picture is written then), or a
+// picture that could not be written (an old picture is then left as it was); 2 a bad
+// command line.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,15 +20,16 @@
 namespace {
 
 constexpr char tool[] = "lcd-png";
-constexpr char usage[] = "usage: lcd-png OUTPUT.png [TRACE | -]\n";
+constexpr char usage[] = "usage: lcd-png [--size COLUMNSxLINES] OUTPUT.png [TRACE | -]\n";
 constexpr char help[] =
-    "usage: lcd-png OUTPUT.png [TRACE | -]\n"
+    "usage: lcd-png [--size COLUMNSxLINES] OUTPUT.png [TRACE | -]\n"
     "Plays a trace of board reports into the emulated USB-IO board and its panel, and draws\n"
     "what the panel then shows into OUTPUT.png, as the virtual board's window draws it.\n"
     "Reads TRACE, or standard input when it is absent or \"-\". A trace has one report a\n"
     "line, its bytes in hex apart by spaces (\"00 13 41\"); \"#\" starts a comment; lines end\n"
     "with LF or CR LF. OUTPUT.png is replaced only once the new picture is whole.\n"
     "\n"
+    "      --size COLUMNSxLINES  the panel's glass, such as 20x4 (16x2 without it)\n"
     "  -h, --help     show this help\n"
     "  -V, --version  show the version\n"
     "\n"
@@ -64,6 +66,9 @@ int main(int argc, char** argv) {
         return trace_tool::exit_usage;
     }
     sim::UsbIoBoard board;
+    if (!trace_tool::set_glass(tool, options, board)) {
+        return trace_tool::exit_usage;
+    }
     if (!trace_tool::play_trace(tool, trace, board)) {
         return trace_tool::exit_failed;
     }

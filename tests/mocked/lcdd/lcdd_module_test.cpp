@@ -24,12 +24,13 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "character_rom.h"
 #include "lcdd_client.h"
 #include "lcdd_server.h"
 #include "mocked_hid.h"
-#include "panel_frames.h"
+#include "lcdd_frames.h"
 #include "usbio_board.h"
 
 namespace lcdd_test {
@@ -84,6 +85,12 @@ public:
         return panel_frame(board_ ? board_->panel() : sim::Hd44780{}, geometry);
     }
     std::size_t reports() const { return hid_.written(node_).size(); }
+    // The emulated controller's cursor: on (underline), blinking (block), and the address
+    // counter, which is where it stands.
+    std::tuple<bool, bool, std::uint8_t> cursor() const {
+        const auto hold = hid_.hold();
+        return {board_->panel().cursor_on(), board_->panel().blink_on(), board_->panel().address_counter()};
+    }
     mocked::MockedHid& hid() { return hid_; }
 
 private:
@@ -101,7 +108,7 @@ ServerOptions text_at(panel::Geometry geometry) {
 }
 
 // A widget the test places, with what the comparison needs to know of it.
-enum class Kind { text, hbar, vbar, icon };
+enum class Kind { text, hbar, vbar, icon, icon_left_out };
 
 struct Widget {
     std::string screen;
@@ -143,6 +150,33 @@ std::vector<Widget> first_screen(panel::Geometry geometry) {
     return widgets;
 }
 
+// Bars both ways and icons, with text between them.
+std::vector<Widget> drawn_screen(panel::Geometry geometry) {
+    const int right = geometry.columns;
+    std::vector<Widget> widgets = {
+        text("s1", "k", "string", "1 1 \"bars\""),
+        bar("s1", "h", Kind::hbar, 5, 1, 23),
+        bar("s1", "v", Kind::vbar, right, geometry.lines, 5 + 8 * (geometry.lines - 2)),
+        icon("s1", "i1", 1, 2, "HEART_FILLED", '#'),
+        icon("s1", "i2", 2, 2, "ARROW_UP", '^'),
+        icon("s1", "i3", 3, 2, "CHECKBOX_ON", 'Y'),
+        text("s1", "m", "string", "5 2 \"icons\""),
+    };
+    if (geometry.lines == 4) {
+        widgets.push_back(bar("s1", "h3", Kind::hbar, 1, 3, 41));
+        widgets.push_back(icon("s1", "i4", 12, 4, "ELLIPSIS", '_'));
+        widgets.push_back(icon("s1", "i5", 13, 4, "BLOCK_FILLED", '#'));
+        widgets.push_back(icon("s1", "i6", 14, 4, "HEART_OPEN", '-'));
+        widgets.push_back(icon("s1", "i7", 15, 4, "ARROW_LEFT", '<'));
+        // The eight custom characters are taken by now (three partial bar cells, five
+        // icons): the module says no, and the core puts its own character in.
+        Widget left_out = icon("s1", "i8", 16, 4, "CHECKBOX_OFF", 'N');
+        left_out.kind = Kind::icon_left_out;
+        widgets.push_back(left_out);
+    }
+    return widgets;
+}
+
 std::vector<Widget> second_screen(panel::Geometry geometry) {
     std::vector<Widget> widgets = {
         text("s2", "a", "string", "1 1 \"second \xbd\xb8\xd8\xb0\xdd\""),
@@ -180,7 +214,7 @@ struct Cell {
 // The cells a bar or an icon covers, 0-based.
 std::vector<Cell> cells_of(const Widget& widget, panel::Geometry geometry) {
     std::vector<Cell> cells;
-    if (widget.kind == Kind::icon) {
+    if (widget.kind == Kind::icon || widget.kind == Kind::icon_left_out) {
         cells.push_back({widget.x - 1, widget.y - 1});
     } else if (widget.kind == Kind::hbar) {
         for (int column = widget.x - 1; column < std::min<int>(geometry.columns, widget.x - 1 + (widget.dots + 4) / 5); ++column) {
@@ -252,6 +286,13 @@ std::string difference(const PanelFrame& panel, const std::vector<std::string>& 
                 }
             }
             icon_glyphs[name] = {glyph, widget.arguments};
+        } else if (widget.kind == Kind::icon_left_out) {
+            const Cell cell = cells.front();
+            const char shown = text[static_cast<std::size_t>(cell.line)][static_cast<std::size_t>(cell.column)];
+            if (shown != widget.stand_in || panel.code(cell.column, cell.line) != widget.stand_in) {
+                problems << "left out " << widget.arguments << ": text driver '" << shown << "', panel 0x" << std::hex
+                         << int{panel.code(cell.column, cell.line)} << std::dec << "; ";
+            }
         } else if (widget.kind == Kind::hbar || widget.kind == Kind::vbar) {
             int lit = 0;
             for (const Cell cell : cells) {
@@ -269,7 +310,10 @@ std::string difference(const PanelFrame& panel, const std::vector<std::string>& 
                 continue;
             }
             const auto want = static_cast<std::uint8_t>(text[static_cast<std::size_t>(line)][static_cast<std::size_t>(column)]);
-            if (panel.code(column, line) != want) {
+            // LCDd's own full blocks (a title's bars): the text driver stands '#' in for the
+            // icon, the panel draws it from the ROM.
+            const bool full_block = want == '#' && panel.code(column, line) == 0xFF;
+            if (panel.code(column, line) != want && !full_block) {
                 char note[96];
                 std::snprintf(note, sizeof note, "cell %d,%d: panel 0x%02x, text driver 0x%02x; ", column, line,
                               panel.code(column, line), want);
@@ -323,6 +367,28 @@ TEST_P(LcddBesideTextDriver, ClientsAreToldThePanelsSizeAndTheDriversInfo) {
     const std::string size = std::to_string(geometry.columns) + " hgt " + std::to_string(geometry.lines);
     EXPECT_EQ(client.request("hello"), "connect LCDproc 0.5.9 protocol 0.3 lcd wid " + size + " cellwid 5 cellhgt 8");
     EXPECT_EQ(client.request("info"), "HD44780 panel " + geometry_text(geometry) + " on a USB-IO board (row 0)");
+}
+
+TEST_P(LcddBesideTextDriver, BarsAndIconsStandWhereTheTextDriverPutsItsOwn) {
+    const panel::Geometry geometry = GetParam();
+    MockedBoard board;
+    const std::string folder = folder_for_test();
+    ::mkdir((folder + "/morvel").c_str(), 0755);
+    ::mkdir((folder + "/text").c_str(), 0755);
+    LcddServer morvel(folder + "/morvel", morvel_at(geometry));
+    LcddServer reference(folder + "/text", text_at(geometry));
+    LcddClient to_morvel(morvel.port());
+    LcddClient to_reference(reference.port());
+    for (LcddClient* client : {&to_morvel, &to_reference}) {
+        greet(*client);
+        add_screen(*client, "s1", drawn_screen(geometry));
+    }
+    std::string problem = "no frame";
+    EXPECT_TRUE(eventually([&] {
+        const std::optional<std::vector<std::string>> text = last_text_frame(reference.output(), geometry);
+        problem = text ? difference(board.frame(geometry), *text, drawn_screen(geometry)) : "no frame from the text driver";
+        return problem.empty();
+    })) << problem;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LcddBesideTextDriver, testing::Values(panel::Geometry{16, 2}, panel::Geometry{20, 4}),
@@ -583,6 +649,32 @@ TEST(LcddWithMorvel, WaitsWhileMorvelLcdFeedsTheBoardThenTakesIt) {
     EXPECT_EQ(feed.exit_status(std::chrono::seconds(10)), 0);
     EXPECT_TRUE(eventually([&] { return board.frame().line(0) == "LCDd's turn     "; })) << board.frame().line(0);
 }
+
+struct CursorCase {
+    const char* name;
+    const char* protocol;  // screen_set's -cursor
+    bool underline;
+    bool blinking_block;
+};
+
+class LcddCursor : public testing::TestWithParam<CursorCase> {};
+
+TEST_P(LcddCursor, StandsWhereTheClientPutsIt) {
+    MockedBoard board;
+    LcddServer server(folder_for_test(), morvel_at(panel::default_geometry));
+    LcddClient client(server.port());
+    show_one_line(client, "cursor");
+    expect_success(client, std::string("screen_set s1 -cursor ") + GetParam().protocol + " -cursor_x 4 -cursor_y 2");
+    const std::tuple<bool, bool, std::uint8_t> wanted{GetParam().underline, GetParam().blinking_block,
+                                                       panel::cell_address(panel::default_geometry, 3, 1)};
+    EXPECT_TRUE(eventually([&] { return board.frame().line(0) == "cursor          " && board.cursor() == wanted; }))
+        << std::get<0>(board.cursor()) << std::get<1>(board.cursor()) << " at " << int{std::get<2>(board.cursor())};
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LcddCursor,
+                         testing::Values(CursorCase{"On", "on", false, true}, CursorCase{"Block", "block", false, true},
+                                         CursorCase{"Under", "under", true, false}),
+                         [](const testing::TestParamInfo<CursorCase>& info) { return std::string(info.param.name); });
 
 struct BadSetting {
     const char* key;

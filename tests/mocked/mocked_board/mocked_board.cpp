@@ -43,6 +43,9 @@ constexpr char help_text[] =
     "  --fail-writes-after N\n"
     "                     the working boards take N reports, then fail every write, as a\n"
     "                     board pulled out mid-run\n"
+    "  --lengths OUT:IN   the working boards' output and input report lengths in bytes, the\n"
+    "                     report id byte included (default 9:9, 2 to 256 each), in the\n"
+    "                     descriptor made for them; their replies are IN bytes long\n"
     "  --foreign          a foreign HID device, listed first\n"
     "  --unopenable       a board of that pair that is listed but whose node is gone, as\n"
     "                     when it is pulled out between the listing and the opening; listed\n"
@@ -66,6 +69,8 @@ struct Options {
     bool refused = false;
     std::optional<int> boards;  // unset: the default
     int watched = 0;
+    std::uint8_t output_bytes = 8;  // data bytes, the report id byte apart
+    std::optional<std::uint8_t> input_bytes;
     bool help = false;
     char** command = nullptr;
 
@@ -106,6 +111,19 @@ bool parse_pair(const char* text, Options& options) {
     }
     options.vendor_id = static_cast<std::uint16_t>(vendor);
     options.product_id = static_cast<std::uint16_t>(product);
+    return true;
+}
+
+bool parse_lengths(const char* text, Options& options) {
+    unsigned output = 0;
+    unsigned input = 0;
+    char end = 0;
+    if (std::sscanf(text, "%u:%u%c", &output, &input, &end) != 2 || output < 2 || output > 256 || input < 2 ||
+        input > 256) {
+        return false;
+    }
+    options.output_bytes = static_cast<std::uint8_t>(output - 1);
+    options.input_bytes = static_cast<std::uint8_t>(input - 1);
     return true;
 }
 
@@ -156,6 +174,10 @@ const char* parse(int argc, char** argv, Options& options) {
             return nullptr;
         } else if (argument == "--watch" && has_value) {
             options.watched = std::atoi(argv[++i]);
+        } else if (argument == "--lengths" && has_value) {
+            if (!parse_lengths(argv[++i], options)) {
+                return "--lengths takes OUT:IN, 2 to 256 bytes each";
+            }
         } else {
             static std::string problem;
             problem = "unknown option " + std::string(argument);
@@ -222,11 +244,13 @@ int main(int argc, char** argv) {
         return usage("--watch names no board");
     }
     // Without a board the files tell of one that nothing reached.
-    auto watched = std::make_shared<sim::UsbIoBoard>();
+    const auto reply_length = static_cast<std::uint16_t>(options.input_bytes.value_or(options.output_bytes) + 1);
+    auto watched = std::make_shared<sim::UsbIoBoard>(reply_length);
     int watched_node = -1;
     for (int board = 0; board < boards; ++board) {
-        auto emulated = board == options.watched ? watched : std::make_shared<sim::UsbIoBoard>();
+        auto emulated = board == options.watched ? watched : std::make_shared<sim::UsbIoBoard>(reply_length);
         const int node = hid.add({.vendor_id = options.vendor_id, .product_id = options.product_id,
+                                  .report_bytes = options.output_bytes, .input_bytes = options.input_bytes,
                                   .descriptor = options.descriptor, .endpoint = emulated,
                                   .writes_that_pass = options.writes_that_pass});
         if (board == options.watched) {

@@ -84,8 +84,12 @@ Bytes MockedHid::report_descriptor(const Device& device) {
         append({0x85, *device.report_id});
     }
     append({0x09, 0x02, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08});  // 8-bit fields of 0-255
-    append({0x95, device.report_bytes, 0x81, 0x02});                 // input
-    append({0x09, 0x03, 0x91, 0x02});                                // output
+    append({0x95, device.input_bytes.value_or(device.report_bytes), 0x81, 0x02});  // input
+    append({0x09, 0x03});
+    if (device.input_bytes && *device.input_bytes != device.report_bytes) {
+        append({0x95, device.report_bytes});  // the output report's own count
+    }
+    append({0x91, 0x02});  // output
     append({0xC0});
     return descriptor;
 }

@@ -30,12 +30,13 @@ namespace mocked {
 using Bytes = std::vector<std::uint8_t>;
 
 // Each device's descriptor: a vendor-defined collection with one input and one output
-// report of report_bytes data bytes each, numbered with report_id when there is one.
-// Or the descriptor given whole.
+// report of report_bytes data bytes each (input_bytes for the input report, when given),
+// numbered with report_id when there is one. Or the descriptor given whole.
 struct Device {
     std::uint16_t vendor_id = 0x1352;
     std::uint16_t product_id = 0x0100;
     std::uint8_t report_bytes = 8;
+    std::optional<std::uint8_t> input_bytes;  // the input report's data bytes, when not report_bytes
     std::optional<std::uint8_t> report_id;
     std::optional<std::vector<std::uint8_t>> descriptor;  // replaces the one made of the above
     bool opens = true;  // false: listed, but its node is gone

@@ -232,3 +232,81 @@ TEST(Controller, FourBitInterfaceTakesTwoNibblesPerByte) {
 }
 
 }  // namespace
+
+// Other glasses on the same controller: lines 2 and 3 show the DDRAM that follows lines 0
+// and 1, and shift with them.
+struct GlassCase {
+    const char* name;
+    int columns;
+    int lines;
+    Ops ops;
+    std::vector<std::string> shown;  // every line of the glass
+    int cursor_line;                 // -1: the counter points at no visible cell
+    int cursor_column;
+};
+
+void PrintTo(const GlassCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class GlassSequence : public ::testing::TestWithParam<GlassCase> {};
+
+TEST_P(GlassSequence, ShowsEveryLineOfTheGlass) {
+    const GlassCase& c = GetParam();
+    sim::Hd44780 panel;
+    ASSERT_TRUE(panel.set_glass(c.columns, c.lines));
+    for (const Op& op : c.ops) {
+        op.data ? panel.write_data(op.value) : panel.write_instruction(op.value);
+    }
+    ASSERT_EQ(panel.lines(), c.lines);
+    ASSERT_EQ(static_cast<int>(c.shown.size()), c.lines);
+    for (int line = 0; line < c.lines; ++line) {
+        EXPECT_EQ(panel.line_text(line), c.shown[static_cast<std::size_t>(line)]) << "line " << line;
+    }
+    int line = -1;
+    int column = -1;
+    EXPECT_EQ(panel.cursor_position(line, column), c.cursor_line >= 0);
+    if (c.cursor_line >= 0) {
+        EXPECT_EQ(line, c.cursor_line);
+        EXPECT_EQ(column, c.cursor_column);
+    }
+}
+
+// 20x4: line 0 at 0x00, line 1 at 0x40, line 2 at 0x14, line 3 at 0x54.
+const Ops twenty_by_four_text = two_lines_on + instr({0x80}) + chars("line zero") + instr({0x94}) + chars("line two") +
+                                instr({0xC0}) + chars("line one") + instr({0xD4}) + chars("line three");
+
+INSTANTIATE_TEST_SUITE_P(
+    Glasses, GlassSequence,
+    ::testing::Values(
+        GlassCase{"TwentyByFour", 20, 4, twenty_by_four_text,
+                  {padded("line zero", 20), padded("line one", 20), padded("line two", 20), padded("line three", 20)},
+                  3, 10},
+        GlassCase{"TwentyByFourRunsFromLineZeroIntoLineTwo", 20, 4, two_lines_on + instr({0x90}) + chars("abcdefgh"),
+                  {padded("", 16) + "abcd", spaces(20), "efgh" + spaces(16), spaces(20)}, 2, 4},
+        GlassCase{"TwentyByFourShiftedLeftByOne", 20, 4, twenty_by_four_text + instr({0x18}),
+                  // Each line's last cell now shows the first of the line that follows it in memory.
+                  {padded("ine zero", 19) + "l", padded("ine one", 19) + "l", padded("ine two", 19) + "l",
+                   padded("ine three", 19) + "l"},
+                  3, 9},
+        GlassCase{"SixteenByFourLeavesAGapInMemory", 16, 4,
+                  two_lines_on + instr({0x90}) + chars("two") + instr({0xA0}) + chars("hidden"),
+                  {spaces(16), spaces(16), padded("two", 16), spaces(16)}, -1, -1},
+        GlassCase{"FortyByTwoShowsTheWholeLine", 40, 2, two_lines_on + instr({0xA7}) + chars("ab"),
+                  {spaces(39) + "a", "b" + spaces(39)}, 1, 1}));
+
+TEST(Controller, RefusesAGlassOneControllerCannotDrive) {
+    struct Size {
+        int columns;
+        int lines;
+        bool drives;
+    };
+    const Size sizes[] = {{16, 2, true}, {40, 2, true}, {20, 4, true}, {8, 4, true}, {41, 2, false},
+                          {21, 4, false}, {16, 1, false}, {16, 3, false}, {7, 2, false}, {40, 4, false}};
+    for (const Size& size : sizes) {
+        sim::Hd44780 panel;
+        EXPECT_EQ(panel.set_glass(size.columns, size.lines), size.drives) << size.columns << "x" << size.lines;
+        EXPECT_EQ(panel.columns(), size.drives ? size.columns : 16);
+        EXPECT_EQ(panel.lines(), size.drives ? size.lines : 2);
+    }
+}

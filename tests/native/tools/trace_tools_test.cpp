@@ -146,6 +146,10 @@ TEST_F(TraceTools, EveryInvocation) {
     const std::string small = data + "/small.trace";
     const std::string malformed = data + "/malformed.trace";
     const std::string expected = contents(data + "/small.expected");
+    const std::string status = data + "/status_20x4.trace";
+    const std::string status_expected = contents(data + "/status_20x4.expected");
+    const std::string not_a_size =
+        ": not a panel size: 2 or 4 lines of 8 to 40 columns, at most 80 cells (16x2, 20x2, 24x2, 40x2, 16x4, 20x4)\n";
     const std::string picture = (folder_ / "panel.png").string();
     const std::string missing = (folder_ / "missing.trace").string();
     const std::string folder = (folder_ / "a_folder").string();
@@ -183,8 +187,8 @@ TEST_F(TraceTools, EveryInvocation) {
     const std::string none;
     const std::string zeros = "00 ";
     const std::string comment = "# ";
-    const std::string replay_usage = "usage: lcd-replay [TRACE | -]\n";
-    const std::string png_usage = "usage: lcd-png OUTPUT.png [TRACE | -]\n";
+    const std::string replay_usage = "usage: lcd-replay [--size COLUMNSxLINES] [TRACE | -]\n";
+    const std::string png_usage = "usage: lcd-png [--size COLUMNSxLINES] OUTPUT.png [TRACE | -]\n";
     const Case cases[] = {
         {"replay a file", {replay, small}, Input::none, none, Output::captured, 0, expected, "", ""},
         {"replay standard input", {replay}, Input::file, small, Output::captured, 0, expected, "", ""},
@@ -227,6 +231,22 @@ TEST_F(TraceTools, EveryInvocation) {
          "lcd-replay: unknown option \"--bogus\"\n" + replay_usage, ""},
         {"replay a trace named like an option", {replay, "--", small}, Input::none, none, Output::captured, 0,
          expected, "", ""},
+        {"replay on a 20x4 glass", {replay, "--size", "20x4", status}, Input::none, none, Output::captured, 0,
+         status_expected, "", ""},
+        {"replay on a 20x4 glass, the size after the trace", {replay, status, "--size=20x4"}, Input::none, none,
+         Output::captured, 0, status_expected, "", ""},
+        {"replay on 16x2 said outright", {replay, "--size", "16x2", small}, Input::none, none, Output::captured, 0,
+         expected, "", ""},
+        {"replay on a size no controller drives", {replay, "--size", "20x3", small}, Input::none, none,
+         Output::captured, 2, "", "lcd-replay: 20x3" + not_a_size, ""},
+        {"replay with a size that is not one", {replay, "--size=big", small}, Input::none, none, Output::captured, 2,
+         "", "lcd-replay: big" + not_a_size, ""},
+        {"replay with --size and nothing after it", {replay, small, "--size"}, Input::none, none, Output::captured, 2,
+         "", "lcd-replay: --size: needs a size, such as 20x4\n", ""},
+        {"png on a 20x4 glass", {png, "--size", "20x4", picture, status}, Input::none, none, Output::captured, 0, "",
+         "", picture},
+        {"png on a size no controller drives", {png, "--size", "41x2", picture, small}, Input::none, none,
+         Output::captured, 2, "", "lcd-png: 41x2" + not_a_size, ""},
         {"png of a file", {png, picture, small}, Input::none, none, Output::captured, 0, "", "", picture},
         {"png of standard input", {png, picture}, Input::file, small, Output::captured, 0, "", "", picture},
         {"png of CR LF line ends", {png, picture, crlf}, Input::none, none, Output::captured, 0, "", "", picture},

@@ -543,7 +543,9 @@ TEST_F(LcdTool, FeedTickOfOneDigitCostsFourReports) {
 }
 
 TEST_F(LcdTool, FeedGoesOnWhileTheBoardIsAway) {
-    const auto endpoint = std::make_shared<UnpluggedAfter>(board_, 40);
+    // The start and the first frame take 24 reports; the board goes in the middle of the
+    // second frame, which changes one cell.
+    const auto endpoint = std::make_shared<UnpluggedAfter>(board_, 26);
     endpoint->id = plug_board(endpoint);
     // Each read of input takes a second of the tool's clock, so every frame may try again.
     test_milliseconds = 0;

@@ -129,8 +129,9 @@ TEST(MorvelLcd, FeedUnpluggedAndBack) {
     lcd_test::RunOptions options;
     options.input = feed_input(frames);
     options.with_input = true;
-    // Out after the panel start and the first frames, back after one more report was tried.
-    options.unplug = "60,1";
+    // Out in the middle of the third frame (the start and the first frame take 31 reports,
+    // each later one 4), back after one more report was tried.
+    options.unplug = "37,1";
     const lcd_test::LcdRun run = lcd_test::run_lcd(virtual_folder, L"feed", options);
     EXPECT_EQ(run.code, 0u) << run.err;
     EXPECT_EQ(run.err,

@@ -106,6 +106,29 @@ TEST(TesselDll, HidLibraryMissing) {
     }
 }
 
+// Run with one supported board mocked behind a hidraw node that Wine's HID bus lists: the
+// board is found through SetupAPI and hid.dll as Wine has them, and each transfer goes out
+// and comes back with the lengths of its capabilities (the reports are checked outside).
+TEST(TesselDll, ASupportedBoardThroughWindowsOwnCalls) {
+    const auto tessel = load_tessel(TESSEL_DLL);
+    ASSERT_TRUE(tessel.complete());
+    BoxWatcher watcher;
+    ASSERT_TRUE(watcher.watching());
+
+    ASSERT_EQ(tessel.find(0, 0, 0, 0), 0);
+    EXPECT_EQ(tessel.getdevs(0, 0, 0, 0), -1);
+    EXPECT_EQ(tessel.out(0, 0x1A5, 0, 0), 0);
+    EXPECT_EQ(tessel.out(1, 0x5A, 0, 0), 0);
+    std::int32_t value = -1;
+    EXPECT_EQ(tessel.inp(&value, 0, 0, 0), 0);
+    EXPECT_EQ(value, 0xA5);
+    value = -1;
+    EXPECT_EQ(tessel.inp(&value, 1, 0, 0), 0);
+    EXPECT_EQ(value, 0x5A);
+    EXPECT_EQ(tessel.free(0, 0, 0, 0), 0);
+    EXPECT_TRUE(watcher.boxes().empty());
+}
+
 // Run in a prefix of its own whose system directory holds a hid.dll that lacks just
 // HidD_GetHidGuid: every discovery shows that entry point's message, and hid.dll is let go.
 TEST(TesselDll, HidLibraryWithoutGuid) {

@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
-# Runs a Windows program through scripts/wine-run in a Wine prefix of its own, for a test
-# that must change what the system itself holds (a DLL in the system directory), which the
+# Runs a command in a Wine prefix of its own, for a test that must change what the system
+# itself holds (a DLL in the system directory) or where its devices come from, which the
 # prefix every other test shares must never see. The prefix is made on first use; its
-# session is started before the program and ended after it.
+# session is started before the command and ended after it. The command finds WINEPREFIX
+# set, so scripts/wine-run runs its programs there.
 #
-#   in_own_prefix.sh PREFIX ARCH [--system FILE]... [--env VAR=VALUE]... -- PROGRAM ARG...
+#   in_own_prefix.sh PREFIX ARCH [OPTION...] -- COMMAND [ARG...]
 #
-# FILE: copied into the prefix's system directory (drive_c/windows/system32, which is the
-# program's own system directory for either architecture) before the program runs.
-# VAR=VALUE: in the program's environment only, not in the session's helpers'.
+#   --system FILE     FILE copied into the prefix's system directory (drive_c/windows/
+#                     system32, the program's own system directory for either
+#                     architecture) before the command runs
+#   --env VAR=VALUE   in the command's environment only, not in the session's helpers'
+#   --hidraw-bus      Wine's HID bus lists the hidraw nodes udev shows (it would stop at
+#                     its SDL bus, which finds no library here), so that a board mocked
+#                     around this script reaches Windows' own HID calls
 set -uo pipefail
 scripts="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../scripts" && pwd)"
 export WINEPREFIX="$1"
 arch="$2"
 shift 2
 system_files=()
-program_env=()
+command_env=()
+hidraw_bus=0
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
   case "$1" in
     --system)
@@ -23,8 +29,12 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
       shift 2
       ;;
     --env)
-      program_env+=("$2")
+      command_env+=("$2")
       shift 2
+      ;;
+    --hidraw-bus)
+      hidraw_bus=1
+      shift
       ;;
     *)
       echo "in_own_prefix: unknown option $1" >&2
@@ -34,9 +44,37 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
 done
 shift
 
+if [ "$hidraw_bus" = 1 ] && [ ! -f "$WINEPREFIX/.hidraw-bus" ]; then
+  (
+    source "$scripts/wine-env"
+    morvel_wine_env "$arch"
+    morvel_wine_prefix_ready
+    wine reg add 'HKLM\System\CurrentControlSet\Services\winebus' /v 'Enable SDL' /t REG_DWORD /d 0 /f \
+      >/dev/null 2>&1 && wineserver -w && touch "$WINEPREFIX/.hidraw-bus"
+  ) || exit 1
+fi
+# The session's recorded processes, then whatever a program started later (explorer.exe
+# /desktop for a message box, say), which would hold the test's output open: the prefix is
+# this test's alone, so every Wine process in it goes.
+end_session() {
+  "$scripts/wine-session" stop "$arch"
+  local dir pid exe left
+  for _ in 1 2 3; do
+    left=()
+    for dir in /proc/[0-9]*; do
+      pid="${dir#/proc/}"
+      exe="$(readlink "$dir/exe" 2>/dev/null)" || continue
+      [[ "$exe" == /usr/lib/wine/* ]] || continue
+      tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && left+=("$pid")
+    done
+    [ ${#left[@]} -eq 0 ] && return 0
+    kill -KILL "${left[@]}" 2>/dev/null
+    sleep 0.2
+  done
+}
 "$scripts/wine-session" start "$arch" >/dev/null || exit 1
-trap '"$scripts/wine-session" stop "$arch"' EXIT
+trap end_session EXIT
 for file in "${system_files[@]}"; do
   cp "$file" "$WINEPREFIX/drive_c/windows/system32/" || exit 1
 done
-env "${program_env[@]}" "$scripts/wine-run" --arch="$arch" "$@"
+env "${command_env[@]}" "$@"

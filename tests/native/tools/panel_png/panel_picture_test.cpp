@@ -87,6 +87,21 @@ TEST(PanelRaster, RomLetterKatakanaAndUserCharacterShowTheirDots) {
     EXPECT_EQ(image.at(width - 1, height - 1), backlight);
 }
 
+TEST(PanelRaster, AFourLineGlassDrawsEveryCellItHas) {
+    sim::Hd44780 panel = panel_with_three_characters();
+    ASSERT_TRUE(panel.set_glass(20, 4));
+    panel.write_instruction(0x80 | 0x67);  // the last cell of line 3
+    panel.write_data(0x41);
+    const PanelImage image = draw_panel(panel_state(panel));
+    ASSERT_EQ(image.width, width_for(20));
+    ASSERT_EQ(image.height, height_for(4));
+    expect_cell(image, 0, 0, letter_a);
+    expect_cell(image, 0, 2, user_box);
+    expect_cell(image, 3, 19, letter_a);
+    expect_cell(image, 2, 19, blank);
+    EXPECT_EQ(image.at(image.width - 1, image.height - 1), backlight);
+}
+
 TEST(PanelRaster, CursorBlinkAndDisplayOff) {
     Pattern underline = blank;
     underline[7] = "#####";
@@ -171,6 +186,15 @@ TEST(PanelPng, LcdPngDrawsWhatATraceLeavesOnThePanel) {
     expect_cell(*decoded, 1, 1, user_box);
     expect_cell(*decoded, 1, 2, letter_a);
     expect_cell(*decoded, 0, 0, blank);
+
+    // The same trace on a 20x4 glass: the picture has its four lines.
+    ASSERT_EQ(std::system((std::string(LCD_PNG) + " --size 20x4 " + picture + " " + trace_file).c_str()), 0);
+    const std::optional<PanelImage> four_lines = read_png(picture);
+    ASSERT_TRUE(four_lines);
+    EXPECT_EQ(four_lines->width, width_for(20));
+    EXPECT_EQ(four_lines->height, height_for(4));
+    expect_cell(*four_lines, 1, 1, user_box);
+    expect_cell(*four_lines, 3, 0, blank);
 
     // A line that is not a report: no picture is written, the status says so.
     std::filesystem::remove(picture);

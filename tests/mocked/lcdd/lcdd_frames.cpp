@@ -1,4 +1,4 @@
-#include "panel_frames.h"
+#include "lcdd_frames.h"
 
 namespace lcdd_test {
 
