@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <iterator>
 #include <new>
 #include <span>
@@ -25,21 +26,18 @@ std::size_t utf8_size(const wchar_t* text) {
     return size > 0 ? static_cast<std::size_t>(size) : 0;
 }
 
-// The arguments after the program's name in UTF-8, in one block of the process heap sized
-// from the command line: the spans first, then their texts, each with its zero.
+// The arguments after the program's name in UTF-8, in one block of the C library's heap
+// sized from the command line: the spans first, then their texts, each with its zero.
 class Utf8Arguments {
 public:
     Utf8Arguments() = default;
     Utf8Arguments(const Utf8Arguments&) = delete;
     Utf8Arguments& operator=(const Utf8Arguments&) = delete;
-    ~Utf8Arguments() {
-        if (block_ != nullptr) {
-            HeapFree(GetProcessHeap(), 0, block_);
-        }
-    }
+    ~Utf8Arguments() { std::free(block_); }
 
     bool reserve(std::size_t count, std::size_t text_bytes) {
-        block_ = HeapAlloc(GetProcessHeap(), 0, count * sizeof(lcd_tool::Argument) + text_bytes);
+        // One byte more: malloc(0) may give null, which would read as no memory.
+        block_ = std::malloc(count * sizeof(lcd_tool::Argument) + text_bytes + 1);
         if (block_ == nullptr) {
             return false;
         }
