@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup native windows linux fuzzers test test-native test-linux test-fuzz test-windows test-bench bench fuzz dist run clean
+.PHONY: all setup native windows linux fuzzers bench-build test test-native test-linux test-fuzz test-windows test-bench bench fuzz dist run clean
 
 all: native linux windows
 
@@ -54,11 +54,16 @@ test-windows: windows linux
 	exit $$status
 
 # Each benchmark once, so that the suite keeps building and running; no time is judged.
-test-bench: setup build/bench/build.ninja
+bench-build: setup build/bench/build.ninja
 	cmake --build --preset bench -j $(JOBS)
+
+test-bench: bench-build
 	ctest --preset bench
 
-test: test-native test-linux test-fuzz test-windows test-bench
+# Every list, each to its end whatever the others did, then one line per list, the total
+# and the failing tests by name; each list's output is in build/test-logs/.
+test: native linux fuzzers windows bench-build
+	@JOBS=$(JOBS) scripts/test-lists native linux fuzz win32 win64 bench
 
 # The benchmarks in full (Release, no sanitizers), then the instructions per transfer
 # counted by callgrind. docs/performance.md records a run.

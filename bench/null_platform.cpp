@@ -48,11 +48,11 @@ namespace tessel::platform {
 
 Binding bind_hid() { return Binding::bound; }
 void release_hid() {}
-void show_message(const char*, const char*) {}
-InterfaceList open_interface_list() { return &bench::walk; }
-void close_interface_list(InterfaceList) {}
+void tell_binding_failure(Binding) {}
+InterfaceWalk* open_interface_list() { return &bench::walk; }
+void close_interface_list(InterfaceWalk*) {}
 
-Member open_member(InterfaceList list, std::uint32_t index, DeviceHandle& handle) {
+Member open_member(InterfaceWalk* list, std::uint32_t index, DeviceHandle& handle) {
     if (index >= list->members) {
         return Member::none;
     }

@@ -21,5 +21,6 @@ set(mingw_link_flags "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-t
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${mingw_link_flags}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${mingw_link_flags}")
 
-# wine-run picks the prefix from each program's architecture; the session fixture is told.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
+# Test programs run in the prefix of this target's architecture; the session fixture is
+# told the same. A list: quote it where it is handed on as one argument.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run --arch=${MORVEL_WINE_ARCH})

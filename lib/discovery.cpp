@@ -10,27 +10,16 @@ using platform::Binding;
 using platform::Member;
 
 bool load_hid() {
-    switch (platform::bind_hid()) {
-    case Binding::bound:
+    const Binding binding = platform::bind_hid();
+    if (binding == Binding::bound) {
         return true;
-    case Binding::library_missing:
-        platform::show_message("Error at Load 'hid.dll'", "ERRR");
-        return false;
-    case Binding::get_attributes_missing:
-        platform::show_message("Error at HidD_GetAttributes", "ERR");
-        return false;
-    case Binding::get_hid_guid_missing:
-        platform::show_message("Error at HidD_GetHidGuid", "ERR");
-        return false;
-    case Binding::other_entry_missing:
-    case Binding::stack_unavailable:
-        return false;
     }
+    platform::tell_binding_failure(binding);
     return false;
 }
 
 // Opens the member at index and takes it into the next row if it is a supported board.
-Member admit_member(platform::InterfaceList list, std::uint32_t index) {
+Member admit_member(platform::InterfaceWalk* list, std::uint32_t index) {
     platform::DeviceHandle handle = nullptr;
     const Member member = platform::open_member(list, index, handle);
     if (member != Member::opened) {
@@ -49,7 +38,7 @@ Member admit_member(platform::InterfaceList list, std::uint32_t index) {
 // The walk ends at the first index with no member, or once the table is full: interfaces
 // listed after the last row are not opened at all.
 std::int32_t enum_devices() {
-    platform::InterfaceList list = platform::open_interface_list();
+    platform::InterfaceWalk* list = platform::open_interface_list();
     for (std::uint32_t index = 0; state.device_count < max_devices; ++index) {
         if (admit_member(list, index) == Member::none) {
             break;

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
-#include <optional>
+#include <new>
 #include <span>
 #include <string_view>
 
@@ -18,29 +18,54 @@
 
 namespace {
 
-// A command line holds at most 32767 UTF-16 units, and every argument after the program's
-// name takes two of them at least, its separator counted. A unit becomes at most three
-// bytes of UTF-8 (a surrogate pair four), and each argument's terminating zero one more.
-constexpr std::size_t command_line_units = 32767;
-constexpr std::size_t most_arguments = command_line_units / 2;
-
-// The arguments after the program's name in UTF-8, on wmain's stack: zero-filled statics
-// would take their size in the file, as the toolchain puts them in .data when each datum
-// has a section of its own.
-struct Utf8Arguments {
-    lcd_tool::Argument arguments[most_arguments];
-    char storage[3 * command_line_units + most_arguments];
-};
-
-// The argument in UTF-8 at the start of room, without its terminating zero.
-std::optional<lcd_tool::Argument> utf8_of(const wchar_t* text, std::span<char> room) {
-    const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, room.data(),
-                                         static_cast<int>(room.size()), nullptr, nullptr);
-    if (size <= 0) {
-        return std::nullopt;
-    }
-    return room.first(static_cast<std::size_t>(size) - 1);
+// The bytes of an argument in UTF-8 with its terminating zero, or 0 when it is not valid
+// UTF-16.
+std::size_t utf8_size(const wchar_t* text) {
+    const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
+    return size > 0 ? static_cast<std::size_t>(size) : 0;
 }
+
+// The arguments after the program's name in UTF-8, in one block of the process heap sized
+// from the command line: the spans first, then their texts, each with its zero.
+class Utf8Arguments {
+public:
+    Utf8Arguments() = default;
+    Utf8Arguments(const Utf8Arguments&) = delete;
+    Utf8Arguments& operator=(const Utf8Arguments&) = delete;
+    ~Utf8Arguments() {
+        if (block_ != nullptr) {
+            HeapFree(GetProcessHeap(), 0, block_);
+        }
+    }
+
+    bool reserve(std::size_t count, std::size_t text_bytes) {
+        block_ = HeapAlloc(GetProcessHeap(), 0, count * sizeof(lcd_tool::Argument) + text_bytes);
+        if (block_ == nullptr) {
+            return false;
+        }
+        arguments_ = static_cast<lcd_tool::Argument*>(block_);
+        room_ = {reinterpret_cast<char*>(arguments_ + count), text_bytes};
+        return true;
+    }
+
+    // Converts the next argument into the room left, which reserve() made for it.
+    void add(const wchar_t* text) {
+        const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, room_.data(),
+                                             static_cast<int>(room_.size()), nullptr, nullptr);
+        const std::size_t length = size > 0 ? static_cast<std::size_t>(size) - 1 : 0;
+        ::new (static_cast<void*>(arguments_ + count_)) lcd_tool::Argument(room_.first(length));
+        ++count_;
+        room_ = room_.subspan(size > 0 ? static_cast<std::size_t>(size) : 0);
+    }
+
+    std::span<const lcd_tool::Argument> view() const { return {arguments_, count_}; }
+
+private:
+    void* block_ = nullptr;
+    lcd_tool::Argument* arguments_ = nullptr;
+    std::size_t count_ = 0;
+    std::span<char> room_;
+};
 
 // Text that goes out in one write, when nothing longer comes.
 constexpr std::size_t one_write = 4096;
@@ -191,26 +216,28 @@ std::uint64_t steady_milliseconds() {
 // The arguments after the program's name in UTF-8, then the tool.
 int run_tool(int argc, wchar_t** argv, lcd_tool::Output& output) {
     const std::size_t count = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
-    if (count > most_arguments) {
-        output.err("morvel-lcd: the command line is too long\n");
-        return lcd_tool::bad_usage;
-    }
-    Utf8Arguments utf8;
-    std::span<char> room(utf8.storage);
+    std::size_t text_bytes = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::optional<lcd_tool::Argument> arg = utf8_of(argv[i + 1], room);
-        if (!arg) {
+        const std::size_t size = utf8_size(argv[i + 1]);
+        if (size == 0) {
             output.err(BoundedText<64>().append("morvel-lcd: argument ", decimal(i + 1), " is not valid UTF-16\n"));
             return lcd_tool::bad_usage;
         }
-        utf8.arguments[i] = *arg;
-        room = room.subspan(arg->size() + 1);
+        text_bytes += size;
+    }
+    Utf8Arguments utf8;
+    if (!utf8.reserve(count, text_bytes)) {
+        output.err("morvel-lcd: no memory for the arguments\n");
+        return lcd_tool::bad_usage;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        utf8.add(argv[i + 1]);
     }
     LocalClockLines clock;
     StandardInput input;
     // Windows lists no interface the user cannot open, so there is nothing more to tell.
     const lcd_tool::System system{clock, nullptr, board_list::list_supported_boards, input, steady_milliseconds};
-    return lcd_tool::run(std::span(utf8.arguments, count), system, output);
+    return lcd_tool::run(utf8.view(), system, output);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// PanelDriver: the HD44780 panel on the USB-IO board. Port 1 carries the control image
+// The panel driver: the HD44780 panel on the USB-IO board. Port 1 carries the control image
 // (bit 0 RS, bit 1 the auxiliary line, bit 3 the transfer marker); every instruction and
 // character byte goes to the panel as an extended write with code 3.
 #pragma once

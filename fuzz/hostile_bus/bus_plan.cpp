@@ -40,8 +40,8 @@ std::uint16_t consume_length(FuzzedDataProvider& data) {
 }
 
 Binding consume_binding(FuzzedDataProvider& data) {
-    return data.PickValueInArray({Binding::bound, Binding::library_missing, Binding::get_attributes_missing,
-                                  Binding::get_hid_guid_missing, Binding::other_entry_missing,
+    return data.PickValueInArray({Binding::bound, Binding::library_missing, Binding::attributes_entry_missing,
+                                  Binding::class_entry_missing, Binding::other_entry_missing,
                                   Binding::stack_unavailable});
 }
 

@@ -104,7 +104,7 @@ public:
         bool reentering = inside_;  // one call from a box, one level deep
         for (auto fault = pending_.begin(); fault != pending_.end();) {
             const bool reenter = fault->kind == FaultKind::reenter;
-            if (reenter ? kind == sim::Step::Kind::message && fault->at_step <= step_ && !reentering
+            if (reenter ? kind == sim::Step::Kind::binding_told && fault->at_step <= step_ && !reentering
                         : fault->at_step == step_) {
                 reentering = reentering || reenter;
                 due.push_back(*fault);

@@ -24,23 +24,6 @@ bool supported_pair(const sim::InterfaceSetup& setup) {
            (setup.vendor_id == 0x1352 && setup.product_id == 0x0100);
 }
 
-const char* binding_message(Binding binding) {
-    switch (binding) {
-    case Binding::library_missing:
-        return "Error at Load 'hid.dll'";
-    case Binding::get_attributes_missing:
-        return "Error at HidD_GetAttributes";
-    case Binding::get_hid_guid_missing:
-        return "Error at HidD_GetHidGuid";
-    default:
-        return nullptr;
-    }
-}
-
-const char* binding_caption(Binding binding) {
-    return binding == Binding::library_missing ? "ERRR" : "ERR";
-}
-
 const char* export_name(Export which) {
     static const char* const names[] = {"uio_find", "uio_getdevs", "uio_seldev", "uio_free", "uio_out", "uio_inp"};
     return names[static_cast<int>(which)];
@@ -153,7 +136,7 @@ void LibraryModel::check_find(StepReader& steps, std::int32_t result) {
     }
 }
 
-// Earlier rows closed in row order, the binding when unbound (a failed one shows its message
+// Earlier rows closed in row order, the binding when unbound (a failed one is told of
 // and ends the call), the walk, then one capability read per admitted row.
 std::int32_t LibraryModel::expect_discovery(StepReader& steps) {
     expect_closes_of_rows(steps);
@@ -164,18 +147,18 @@ std::int32_t LibraryModel::expect_discovery(StepReader& steps) {
             violated("a binding step that disagrees with its outcome");
         }
         if (!bind.ok) {
-            if (const char* text = binding_message(binding)) {
-                // A call made from the box's modal loop runs before the box is recorded; what
-                // it bound and found stays when this binding has failed.
-                if (!reentered_.empty()) {
-                    const Made reentered = reentered_.front();
-                    reentered_.pop_front();
-                    check_made(steps, reentered);
-                }
-                const Step& message = steps.expect(Step::Kind::message, "the binding's message box");
-                if (message.text != text || message.caption != binding_caption(binding)) {
-                    violated("message box \"" + message.text + "\" / \"" + message.caption + "\"");
-                }
+            // A call made from the platform's telling (a message box's modal loop) runs
+            // before the telling is recorded; what it bound and found stays when this
+            // binding has failed.
+            if (!reentered_.empty()) {
+                const Made reentered = reentered_.front();
+                reentered_.pop_front();
+                check_made(steps, reentered);
+            }
+            const Step& told = steps.expect(Step::Kind::binding_told, "the binding's failure told of");
+            if (told.value != bind.value) {
+                violated("told of binding " + std::to_string(told.value) + " after binding " +
+                         std::to_string(bind.value));
             }
             return -1;
         }
@@ -184,9 +167,9 @@ std::int32_t LibraryModel::expect_discovery(StepReader& steps) {
     expect_walk(steps);
     for (Row& row : rows_) {
         const Step& caps = steps.expect(Step::Kind::read_caps, "the capabilities of an admitted row");
-        if (caps.interface != row.interface) {
-            violated("capabilities read from interface " + std::to_string(caps.interface) + " for a row of interface " +
-                     std::to_string(row.interface));
+        if (caps.interface_id != row.interface_id) {
+            violated("capabilities read from interface " + std::to_string(caps.interface_id) + " for a row of interface " +
+                     std::to_string(row.interface_id));
         }
         row.input_length = caps.ok ? static_cast<std::uint16_t>(caps.value >> 16) : 0;
         row.output_length = caps.ok ? static_cast<std::uint16_t>(caps.value & 0xFFFF) : 0;
@@ -209,25 +192,25 @@ void LibraryModel::expect_walk(StepReader& steps) {
             break;
         }
         const Step& open = steps.expect(Step::Kind::open, "the open of a listed member");
-        if (open.interface <= last_interface) {
+        if (open.interface_id <= last_interface) {
             violated("interfaces opened out of listing order");
         }
-        last_interface = open.interface;
+        last_interface = open.interface_id;
         if (!open.ok) {
             continue;
         }
         const Step& ids = steps.expect(Step::Kind::read_ids, "the ids of an opened member");
-        if (ids.interface != open.interface) {
+        if (ids.interface_id != open.interface_id) {
             violated("ids read from another interface than the one opened");
         }
-        if (ids.ok && supported_pair(bus_.setup(open.interface))) {
-            rows_.push_back({open.interface, 0, 0});
+        if (ids.ok && supported_pair(bus_.setup(open.interface_id))) {
+            rows_.push_back({open.interface_id, 0, 0});
             continue;
         }
         const Step& close = steps.expect(Step::Kind::close, "the close of a member that is not admitted");
-        if (close.interface != open.interface) {
-            violated("closed interface " + std::to_string(close.interface) + " in place of " +
-                     std::to_string(open.interface));
+        if (close.interface_id != open.interface_id) {
+            violated("closed interface " + std::to_string(close.interface_id) + " in place of " +
+                     std::to_string(open.interface_id));
         }
     }
     steps.expect(Step::Kind::list_close, "the end of the walk");
@@ -236,9 +219,9 @@ void LibraryModel::expect_walk(StepReader& steps) {
 void LibraryModel::expect_closes_of_rows(StepReader& steps) {
     for (const Row& row : rows_) {
         const Step& close = steps.expect(Step::Kind::close, "the close of an earlier row");
-        if (close.interface != row.interface) {
-            violated("closed interface " + std::to_string(close.interface) + " for the row of interface " +
-                     std::to_string(row.interface));
+        if (close.interface_id != row.interface_id) {
+            violated("closed interface " + std::to_string(close.interface_id) + " for the row of interface " +
+                     std::to_string(row.interface_id));
         }
     }
     rows_.clear();
@@ -276,9 +259,9 @@ void LibraryModel::check_out(StepReader& steps, const Call& call, std::int32_t r
     const Step& write = steps.expect(Step::Kind::write, "the request report");
     const auto [port, value, extended, fourth] = call.arguments;
     const auto expected = request(write_command(port, extended), static_cast<std::uint8_t>(value), row->output_length);
-    if (write.interface != row->interface || write.bytes != expected) {
+    if (write.interface_id != row->interface_id || write.bytes != expected) {
         violated("request report of " + std::to_string(write.bytes.size()) + " bytes to interface " +
-                 std::to_string(write.interface) + " is not the one for the selected row");
+                 std::to_string(write.interface_id) + " is not the one for the selected row");
     }
     if (result != (write.ok ? 0 : -1)) {
         violated("uio_out returned " + std::to_string(result) + " for a write that " + (write.ok ? "went" : "failed"));
@@ -304,7 +287,7 @@ void LibraryModel::check_inp(StepReader& steps, const Call& call, std::int32_t r
     }
     const Step& write = steps.expect(Step::Kind::write, "the read request");
     const auto [value_out, port, extended, fourth] = call.arguments;
-    if (write.interface != row->interface || write.bytes != request(read_command(port, extended), 0, row->output_length)) {
+    if (write.interface_id != row->interface_id || write.bytes != request(read_command(port, extended), 0, row->output_length)) {
         violated("read request of " + std::to_string(write.bytes.size()) + " bytes is not the one for the selected row");
     }
     if (!write.ok) {
@@ -318,7 +301,7 @@ void LibraryModel::check_inp(StepReader& steps, const Call& call, std::int32_t r
         violated("a settle wait of " + std::to_string(wait.value) + " ms");
     }
     const Step& read = steps.expect(Step::Kind::read, "the read of the reply");
-    if (read.interface != row->interface || read.value != row->input_length) {
+    if (read.interface_id != row->interface_id || read.value != row->input_length) {
         violated("reply read with " + std::to_string(read.value) + " bytes, the row's input length is " +
                  std::to_string(row->input_length));
     }

@@ -33,7 +33,7 @@ public:
 
 private:
     struct Row {
-        int interface;
+        int interface_id;
         std::uint16_t input_length;
         std::uint16_t output_length;
     };

@@ -82,16 +82,16 @@ void release_hid() {
     ::hid_exit();
 }
 
-// Nothing on Linux leads to a binding message: there is no hid.dll to miss.
-void show_message(const char*, const char*) {}
+// Linux tells nothing: hidapi has no parts to miss, and the library writes to no stream of its caller's.
+void tell_binding_failure(Binding) {}
 
-InterfaceList open_interface_list() {
+InterfaceWalk* open_interface_list() {
     the_walk = {};
     the_walk.devices = ::hid_enumerate(0, 0);
     return &the_walk;
 }
 
-void close_interface_list(InterfaceList walk) {
+void close_interface_list(InterfaceWalk* walk) {
     ::hid_free_enumeration(walk->devices);
     *walk = {};
 }
@@ -99,7 +99,7 @@ void close_interface_list(InterfaceList walk) {
 // A node the user may not open (a keyboard, a board without the udev rule) is skipped, and
 // so is a node whose report descriptor declares no reports the transfers can carry: on
 // Windows its capabilities could not be read.
-Member open_member(InterfaceList walk, std::uint32_t index, DeviceHandle& handle) {
+Member open_member(InterfaceWalk* walk, std::uint32_t index, DeviceHandle& handle) {
     const hid_device_info* member = member_at(*walk, index);
     if (member == nullptr) {
         return Member::none;

@@ -12,28 +12,29 @@ using DeviceHandle = void*;
 // One walk over the present HID interfaces: the platform's list and whatever the backend
 // needs to reach its members by index. Each backend defines it; the core only passes it on.
 struct InterfaceWalk;
-using InterfaceList = InterfaceWalk*;
 
+// What came of binding the platform's HID library: bound, or which part of it is missing.
 enum class Binding {
     bound,
-    library_missing,
-    get_attributes_missing,
-    get_hid_guid_missing,
-    other_entry_missing,
-    stack_unavailable,  // the platform's HID stack did not start (no hid.dll to speak of)
+    library_missing,           // the library itself could not be loaded
+    attributes_entry_missing,  // no entry that reads a device's vendor and product ids
+    class_entry_missing,       // no entry that names the HID interface class
+    other_entry_missing,       // no entry for the capability records
+    stack_unavailable,         // the platform's HID stack did not start
 };
 
-// Binds the platform's HID stack (hid.dll on Windows), all or nothing: on failure nothing
+// Binds the platform's HID library (hid.dll on Windows), all or nothing: on failure nothing
 // stays loaded.
 Binding bind_hid();
 void release_hid();
-// A modal box with no owner and one OK button.
-void show_message(const char* text, const char* caption);
+// Tells the user, in the platform's own way, of a binding that failed. On Windows a
+// message box with no owner, whose modal loop can call into the library again.
+void tell_binding_failure(Binding binding);
 
 // The present HID interfaces, held by the caller until it closes them; a list the platform
 // could not make lists no member.
-InterfaceList open_interface_list();
-void close_interface_list(InterfaceList list);
+InterfaceWalk* open_interface_list();
+void close_interface_list(InterfaceWalk* list);
 
 enum class Member {
     none,        // no member at this index: the walk ends
@@ -42,7 +43,7 @@ enum class Member {
 };
 // The core asks for indices 0, 1, 2... in order, so a backend over a linked list can keep
 // a cursor in its walk.
-Member open_member(InterfaceList list, std::uint32_t index, DeviceHandle& handle);
+Member open_member(InterfaceWalk* list, std::uint32_t index, DeviceHandle& handle);
 
 struct DeviceIds {
     std::uint16_t vendor_id = 0;

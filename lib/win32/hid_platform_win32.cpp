@@ -2,6 +2,8 @@
 // device files without overlapped I/O. The library never asks for GetLastError.
 #include "hid_platform.h"
 
+#include "binding_messages.h"
+
 #include <windows.h>
 
 #include <setupapi.h>
@@ -78,10 +80,10 @@ HMODULE load_system_hid() {
 
 Binding look_up_entry_points() {
     if (!look_up(hid.get_attributes, "HidD_GetAttributes")) {
-        return Binding::get_attributes_missing;
+        return Binding::attributes_entry_missing;
     }
     if (!look_up(hid.get_hid_guid, "HidD_GetHidGuid")) {
-        return Binding::get_hid_guid_missing;
+        return Binding::class_entry_missing;
     }
     if (!look_up(hid.get_preparsed_data, "HidD_GetPreparsedData") ||
         !look_up(hid.free_preparsed_data, "HidD_FreePreparsedData") || !look_up(hid.get_caps, "HidP_GetCaps")) {
@@ -131,11 +133,13 @@ void release_hid() {
     hid = {};
 }
 
-void show_message(const char* text, const char* caption) {
-    ::MessageBoxA(nullptr, text, caption, MB_OK);
+void tell_binding_failure(Binding binding) {
+    if (const std::optional<BindingMessage> message = binding_message(binding)) {
+        ::MessageBoxA(nullptr, message->text, message->caption, MB_OK);
+    }
 }
 
-InterfaceList open_interface_list() {
+InterfaceWalk* open_interface_list() {
     InterfaceWalk* walk = &the_walk;
     *walk = {};
     walk->interface_data.cbSize = interface_data_size;
@@ -145,14 +149,14 @@ InterfaceList open_interface_list() {
     return walk;
 }
 
-void close_interface_list(InterfaceList walk) {
+void close_interface_list(InterfaceWalk* walk) {
     if (walk->info != INVALID_HANDLE_VALUE) {
         ::SetupDiDestroyDeviceInfoList(walk->info);
     }
     walk->info = INVALID_HANDLE_VALUE;
 }
 
-Member open_member(InterfaceList walk, std::uint32_t index, DeviceHandle& handle) {
+Member open_member(InterfaceWalk* walk, std::uint32_t index, DeviceHandle& handle) {
     if (!::SetupDiEnumDeviceInterfaces(walk->info, nullptr, &walk->hid_guid, index, &walk->interface_data)) {
         return Member::none;
     }

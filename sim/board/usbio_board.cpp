@@ -82,15 +82,6 @@ void UsbIoBoard::receive_output_report(std::span<const std::uint8_t> report) {
     }
 }
 
-std::optional<std::vector<std::uint8_t>> UsbIoBoard::next_input_report() {
-    if (replies_.empty()) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> report = std::move(replies_.front());
-    replies_.pop_front();
-    return report;
-}
-
 bool UsbIoBoard::panel_strobed() const {
     return (ports_[control_port] & control::transfer_marker) != 0;
 }
@@ -103,7 +94,7 @@ void UsbIoBoard::reply(std::uint8_t command_byte, std::uint8_t value) {
     std::vector<std::uint8_t> report(std::max<std::size_t>(input_length_, minimum_reply_length), 0);
     report[1] = command_byte;
     report[2] = value;
-    replies_.push_back(std::move(report));
+    queue_reply(std::move(report));
 }
 
 }  // namespace sim

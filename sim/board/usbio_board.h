@@ -5,28 +5,24 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "hd44780.h"
-#include "simulated_bus.h"
+#include "queued_replies.h"
 
 namespace sim {
 
-class UsbIoBoard : public ReportEndpoint {
+class UsbIoBoard : public QueuedReplies {
 public:
     explicit UsbIoBoard(std::uint16_t input_length = 9) : input_length_(input_length) {}
 
     void receive_output_report(std::span<const std::uint8_t> report) override;
-    std::optional<std::vector<std::uint8_t>> next_input_report() override;
 
     std::uint8_t port(int index) const { return ports_[static_cast<std::size_t>(index & 1)]; }
     Hd44780& panel() { return panel_; }
     const Hd44780& panel() const { return panel_; }
-
-    // Replies not yet read by the host.
 
 private:
     bool panel_strobed() const;
@@ -36,7 +32,6 @@ private:
     std::uint16_t input_length_;
     std::array<std::uint8_t, 2> ports_{};
     Hd44780 panel_;
-    std::deque<std::vector<std::uint8_t>> replies_;
 };
 
 }  // namespace sim

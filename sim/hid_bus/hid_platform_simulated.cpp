@@ -11,10 +11,10 @@ sim::SimulatedBus& bus() {
 
 Binding bind_hid() { return bus().bind(); }
 void release_hid() { bus().release(); }
-void show_message(const char* text, const char* caption) { bus().show_message(text, caption); }
-InterfaceList open_interface_list() { return bus().open_list(); }
-void close_interface_list(InterfaceList list) { bus().close_list(list); }
-Member open_member(InterfaceList list, std::uint32_t index, DeviceHandle& handle) {
+void tell_binding_failure(Binding binding) { bus().tell_binding_failure(binding); }
+InterfaceWalk* open_interface_list() { return bus().open_list(); }
+void close_interface_list(InterfaceWalk* list) { bus().close_list(list); }
+Member open_member(InterfaceWalk* list, std::uint32_t index, DeviceHandle& handle) {
     return bus().open_member(*list, index, handle);
 }
 bool read_ids(DeviceHandle handle, DeviceIds& ids) { return bus().read_ids(handle, ids); }

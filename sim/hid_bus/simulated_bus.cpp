@@ -77,7 +77,7 @@ std::vector<Step> SimulatedBus::steps_of(Step::Kind kind) const {
 std::vector<std::vector<std::uint8_t>> SimulatedBus::written_reports(int id) const {
     std::vector<std::vector<std::uint8_t>> reports;
     for (const Step& step : steps_) {
-        if (step.kind == Step::Kind::write && step.interface == id && step.ok) {
+        if (step.kind == Step::Kind::write && step.interface_id == id && step.ok) {
             reports.push_back(step.bytes);
         }
     }
@@ -111,12 +111,12 @@ void SimulatedBus::release() {
     record({.kind = Step::Kind::release});
 }
 
-void SimulatedBus::show_message(const char* text, const char* caption) {
-    before(Step::Kind::message);
-    record({.kind = Step::Kind::message, .text = text, .caption = caption});
+void SimulatedBus::tell_binding_failure(Binding binding) {
+    before(Step::Kind::binding_told);
+    record({.kind = Step::Kind::binding_told, .value = static_cast<std::uint32_t>(binding)});
 }
 
-tessel::platform::InterfaceList SimulatedBus::open_list() {
+tessel::platform::InterfaceWalk* SimulatedBus::open_list() {
     before(Step::Kind::list_open);
     if (populate_) {
         populate_(*this);
@@ -131,7 +131,7 @@ tessel::platform::InterfaceList SimulatedBus::open_list() {
     return walk;
 }
 
-void SimulatedBus::close_list(tessel::platform::InterfaceList list) {
+void SimulatedBus::close_list(tessel::platform::InterfaceWalk* list) {
     before(Step::Kind::list_close);
     delete list;
     record({.kind = Step::Kind::list_close});
@@ -150,7 +150,7 @@ Member SimulatedBus::open_member(const tessel::platform::InterfaceWalk& walk, st
     // Listed, but gone since the listing was made: the open fails as it would on a device.
     const Interface& device = interfaces_[static_cast<std::size_t>(id)];
     const bool opens = device.setup.opens && device.plugged;
-    record({.kind = Step::Kind::open, .interface = id, .ok = opens});
+    record({.kind = Step::Kind::open, .interface_id = id, .ok = opens});
     if (!opens) {
         return Member::not_opened;
     }
@@ -166,9 +166,9 @@ SimulatedBus::Interface* SimulatedBus::interface_of(DeviceHandle handle, int* id
         return nullptr;
     }
     if (id != nullptr) {
-        *id = handles_[index].interface;
+        *id = handles_[index].interface_id;
     }
-    return &interfaces_[static_cast<std::size_t>(handles_[index].interface)];
+    return &interfaces_[static_cast<std::size_t>(handles_[index].interface_id)];
 }
 
 bool SimulatedBus::reachable(DeviceHandle handle, const Interface* device) const {
@@ -180,7 +180,7 @@ bool SimulatedBus::read_ids(DeviceHandle handle, tessel::platform::DeviceIds& id
     int id = -1;
     Interface* device = interface_of(handle, &id);
     const bool ok = reachable(handle, device) && device->setup.ids_readable;
-    record({.kind = Step::Kind::read_ids, .interface = id, .ok = ok});
+    record({.kind = Step::Kind::read_ids, .interface_id = id, .ok = ok});
     if (ok) {
         ids = {device->setup.vendor_id, device->setup.product_id};
     }
@@ -193,12 +193,12 @@ bool SimulatedBus::read_lengths(DeviceHandle handle, tessel::platform::ReportLen
     Interface* device = interface_of(handle, &id);
     const bool ok = reachable(handle, device) && device->setup.caps_readable;
     if (!ok) {
-        record({.kind = Step::Kind::read_caps, .interface = id, .ok = false});
+        record({.kind = Step::Kind::read_caps, .interface_id = id, .ok = false});
         return false;
     }
     lengths = {device->setup.input_length, device->setup.output_length};
     const auto packed = static_cast<std::uint32_t>(lengths.input) << 16 | lengths.output;
-    record({.kind = Step::Kind::read_caps, .interface = id, .value = packed});
+    record({.kind = Step::Kind::read_caps, .interface_id = id, .value = packed});
     return true;
 }
 
@@ -208,7 +208,7 @@ void SimulatedBus::close(DeviceHandle handle) {
     if (interface_of(handle, &id) != nullptr) {
         handles_[to_index(handle)].open = false;
     }
-    record({.kind = Step::Kind::close, .interface = id});
+    record({.kind = Step::Kind::close, .interface_id = id});
 }
 
 bool SimulatedBus::write(DeviceHandle handle, const std::uint8_t* report, std::size_t length) {
@@ -216,7 +216,7 @@ bool SimulatedBus::write(DeviceHandle handle, const std::uint8_t* report, std::s
     int id = -1;
     Interface* device = interface_of(handle, &id);
     const bool ok = reachable(handle, device) && !device->fail_writes;
-    record({.kind = Step::Kind::write, .interface = id, .ok = ok, .bytes = {report, report + length}});
+    record({.kind = Step::Kind::write, .interface_id = id, .ok = ok, .bytes = {report, report + length}});
     if (ok && device->setup.endpoint) {
         device->setup.endpoint->receive_output_report({report, length});
     }
@@ -236,14 +236,14 @@ bool SimulatedBus::read(DeviceHandle handle, std::uint8_t* report, std::size_t l
     }
     const auto asked = static_cast<std::uint32_t>(length);
     if (!input) {
-        record({.kind = Step::Kind::read, .interface = id, .ok = false, .value = asked});
+        record({.kind = Step::Kind::read, .interface_id = id, .ok = false, .value = asked});
         return false;
     }
     // A device whose reply is longer than the report it declares: the host gets what fits.
     input->resize(std::min(input->size(), length));
     // An empty reply has no data pointer, which memcpy may not be given even for 0 bytes.
     std::copy(input->begin(), input->end(), report);
-    record({.kind = Step::Kind::read, .interface = id, .value = asked, .bytes = *input});
+    record({.kind = Step::Kind::read, .interface_id = id, .value = asked, .bytes = *input});
     return true;
 }
 

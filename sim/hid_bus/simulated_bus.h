@@ -1,6 +1,7 @@
 // A HID bus in memory, behind the same platform seam as the Win32 backend. It lists any
 // sequence of interfaces, fails any step on request, hands reports to the endpoint behind
-// each interface and records every platform step, waits included, without sleeping.
+// each interface and, when asked, records every platform step, waits included, without
+// sleeping.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "hid_platform.h"
@@ -48,25 +48,23 @@ struct Step {
     enum class Kind {
         bind,          // ok: bound; value: the Binding result
         release,
-        message,       // text, caption
+        binding_told,  // value: the Binding result told of
         list_open,
         list_close,
         member_query,  // value: member index; ok: a member was there
-        open,          // interface; ok: opened
-        read_ids,      // interface; ok
-        read_caps,     // interface; ok; value: input length << 16 | output length, when ok
-        close,         // interface
-        write,         // interface, bytes; ok
-        read,          // interface, bytes (what the host got); ok; value: the length asked for
+        open,          // interface_id; ok: opened
+        read_ids,      // interface_id; ok
+        read_caps,     // interface_id; ok; value: input length << 16 | output length, when ok
+        close,         // interface_id
+        write,         // interface_id, bytes; ok
+        read,          // interface_id, bytes (what the host got); ok; value: the length asked for
         wait,          // value: milliseconds
     };
     Kind kind;
-    int interface = -1;
+    int interface_id = -1;
     bool ok = true;
     std::uint32_t value = 0;
     std::vector<std::uint8_t> bytes;
-    std::string text;
-    std::string caption;
 };
 
 // Misuse of the bus's resources, counted as it happens: a sound caller leaves all at zero.
@@ -80,7 +78,8 @@ class SimulatedBus {
 public:
     static SimulatedBus& instance();
 
-    // No interfaces, a binding that succeeds, no recorded steps, no open handles.
+    // No interfaces, a binding that succeeds, no recorded steps and none recorded from now
+    // on, no open handles.
     void reset();
 
     // Adds an interface at the end of the listing; returns its id, its index in the listing.
@@ -103,6 +102,9 @@ public:
     void set_step_hook(std::function<void(Step::Kind)> hook) { step_hook_ = std::move(hook); }
     int interface_count() const { return static_cast<int>(interfaces_.size()); }
 
+    // Steps are recorded once asked for, until reset(): a host that never reads them (the
+    // virtual DLL) keeps none, however long it runs.
+    void record_steps() { recording_ = true; }
     const std::vector<Step>& steps() const { return steps_; }
     void clear_steps() { steps_.clear(); }
     std::vector<Step> steps_of(Step::Kind kind) const;
@@ -118,9 +120,9 @@ public:
     // The seam, as the platform functions forward it.
     tessel::platform::Binding bind();
     void release();
-    void show_message(const char* text, const char* caption);
-    tessel::platform::InterfaceList open_list();
-    void close_list(tessel::platform::InterfaceList list);
+    void tell_binding_failure(tessel::platform::Binding binding);
+    tessel::platform::InterfaceWalk* open_list();
+    void close_list(tessel::platform::InterfaceWalk* list);
     tessel::platform::Member open_member(const tessel::platform::InterfaceWalk& walk, std::uint32_t index,
                                          tessel::platform::DeviceHandle& handle);
     bool read_ids(tessel::platform::DeviceHandle handle, tessel::platform::DeviceIds& ids);
@@ -139,7 +141,7 @@ private:
         bool fail_reads = false;
     };
     struct OpenHandle {
-        int interface;
+        int interface_id;
         bool open;
         int generation;  // the interface's plug generation when opened
     };
@@ -154,12 +156,17 @@ private:
             step_hook_(kind);
         }
     }
-    void record(Step step) { steps_.push_back(std::move(step)); }
+    void record(Step step) {
+        if (recording_) {
+            steps_.push_back(std::move(step));
+        }
+    }
 
     std::vector<Interface> interfaces_;
     std::vector<OpenHandle> handles_;
     tessel::platform::Binding binding_ = tessel::platform::Binding::bound;
     bool bound_ = false;
+    bool recording_ = false;
     std::vector<Step> steps_;
     std::function<void(SimulatedBus&)> populate_;
     std::function<void(Step::Kind)> step_hook_;

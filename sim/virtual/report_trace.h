@@ -1,6 +1,6 @@
 // The trace channel of the virtual board: when TESSEL_VIRTUAL_TRACE names a file, every
-// report written to the board is appended to it as one line (see trace_line.h). A
-// developer and test aid of the virtual DLL only.
+// report written to the board is appended to it as one line (see trace_line.h), for
+// seeing what a program sends and replaying it (lcd-replay, lcd-png).
 #pragma once
 
 #include <cstdint>

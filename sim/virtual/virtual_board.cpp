@@ -1,5 +1,7 @@
 #include "virtual_board.h"
 
+#include <windows.h>
+
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -7,18 +9,15 @@
 
 #include "panel_raster.h"
 #include "panel_view.h"
-#include "report_hold.h"
 #include "report_trace.h"
 #include "simulated_bus.h"
 #include "usbio_board.h"
 
-// Last: it defines "interface" as a macro, a name the bus's step records use.
-#include <windows.h>
-
 namespace sim::virtual_board {
 namespace {
 
-// For tests: TESSEL_VIRTUAL_UNPLUG=N pulls the board out once it has taken N reports;
+// For testing one's own programs against a board that goes away (the README tells of it):
+// TESSEL_VIRTUAL_UNPLUG=N pulls the board out once it has taken N reports;
 // N,M plugs it back after M more reports were tried while it was gone. Its old handle
 // stays dead, as a re-plugged device's does: only a new discovery reaches it again.
 struct UnplugPlan {
@@ -79,11 +78,11 @@ void take_glass_size(Hd44780& panel) {
 }
 
 // The far side of the one interface: every report is traced as it arrives, goes to the
-// emulated board, and the window follows the panel; a test may hold the caller after one.
+// emulated board, and the window follows the panel.
 class VirtualBoard : public ReportEndpoint {
 public:
     // Plugged at the first listing: the window comes up then, with the panel as powered on.
-    VirtualBoard() : unplug_(unplug_plan()) {
+    explicit VirtualBoard(AfterReport after_report) : unplug_(unplug_plan()), after_report_(after_report) {
         take_glass_size(board_.panel());
         view_.show(render::panel_state(board_.panel()));
     }
@@ -107,14 +106,12 @@ public:
         trace_.record(report);
         board_.receive_output_report(report);
         view_.show(render::panel_state(board_.panel()));
-        SimulatedBus& bus = SimulatedBus::instance();
-        // Nothing in the DLL reads the bus's step record: keep it from growing with
-        // every report of a long session.
-        bus.clear_steps();
         if (unplug_ && ++taken_ == unplug_->after_reports) {
-            pull_out(bus);
+            pull_out(SimulatedBus::instance());
         }
-        hold_.after_report();
+        if (after_report_ != nullptr) {
+            after_report_();
+        }
     }
     std::optional<std::vector<std::uint8_t>> next_input_report() override { return board_.next_input_report(); }
 
@@ -137,10 +134,10 @@ private:
     }
 
     ReportTrace trace_;
-    ReportHold hold_;
     UsbIoBoard board_;
     PanelView view_;
     std::optional<UnplugPlan> unplug_;
+    AfterReport after_report_;
     int interface_ = -1;
     unsigned long taken_ = 0;
     unsigned long tried_ = 0;
@@ -149,13 +146,13 @@ private:
 
 }  // namespace
 
-void install() {
-    SimulatedBus::instance().set_population([plugged = false](SimulatedBus& bus) mutable {
+void install(AfterReport after_report) {
+    SimulatedBus::instance().set_population([plugged = false, after_report](SimulatedBus& bus) mutable {
         if (plugged) {
             return;
         }
         plugged = true;
-        const auto board = std::make_shared<VirtualBoard>();
+        const auto board = std::make_shared<VirtualBoard>(after_report);
         board->plugged_as(bus, bus.plug({.vendor_id = 0x1352, .product_id = 0x0100, .endpoint = board}));
     });
 }

@@ -4,7 +4,10 @@
 
 namespace sim::virtual_board {
 
+// Called after each report the board has taken, traced and shown.
+using AfterReport = void (*)();
+
 // Makes the bus plug the virtual board when it is first listed.
-void install();
+void install(AfterReport after_report = nullptr);
 
 }  // namespace sim::virtual_board

@@ -1,4 +1,5 @@
-// Puts the library back to its state at load, over an empty simulated bus.
+// Puts the library back to its state at load, over an empty simulated bus that records
+// its steps.
 #pragma once
 
 #include "library_reset.h"
@@ -8,6 +9,7 @@ namespace test_support {
 
 inline void load_library_afresh() {
     sim::SimulatedBus::instance().reset();
+    sim::SimulatedBus::instance().record_steps();
     tessel::reset_state();
 }
 

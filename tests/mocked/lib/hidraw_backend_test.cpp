@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +12,8 @@
 
 #include "board_report.h"
 #include "mocked_hid.h"
+#include "queued_replies.h"
+#include "supported_pairs.h"
 #include "tessel.h"
 #include "usbio_board.h"
 
@@ -26,7 +27,7 @@ const Device board{.vendor_id = 0x1352, .product_id = 0x0100};
 const Device foreign{.vendor_id = 0x845E, .product_id = 0x0001};
 
 // Answers every read request with one reply: the report id, the command echoed, value.
-class ReplyingDevice : public sim::ReportEndpoint {
+class ReplyingDevice : public sim::QueuedReplies {
 public:
     ReplyingDevice(std::size_t length, std::uint8_t report_id, std::uint8_t value)
         : length_(length), report_id_(report_id), value_(value) {}
@@ -37,23 +38,14 @@ public:
             Bytes reply = board_report(command, value_, std::max<std::size_t>(length_, 3));
             reply[0] = report_id_;
             reply.resize(length_);  // a reply cut short
-            replies_.push_back(reply);
+            queue_reply(reply);
         }
-    }
-    std::optional<std::vector<std::uint8_t>> next_input_report() override {
-        if (replies_.empty()) {
-            return std::nullopt;
-        }
-        Bytes next = replies_.front();
-        replies_.pop_front();
-        return next;
     }
 
 private:
     std::size_t length_;
     std::uint8_t report_id_;
     std::uint8_t value_;
-    std::deque<Bytes> replies_;
 };
 
 class HidrawBackend : public ::testing::Test {
@@ -133,19 +125,10 @@ TEST_F(HidrawBackend, ReadWithoutAReplyFails) {
     EXPECT_EQ(value, 12345);
 }
 
-struct PairCase {
-    std::uint16_t vendor_id;
-    std::uint16_t product_id;
-    bool admitted;
-    friend std::ostream& operator<<(std::ostream& out, const PairCase& c) {
-        return out << std::hex << c.vendor_id << ':' << c.product_id;
-    }
-};
-
-class SupportedPair : public HidrawBackend, public ::testing::WithParamInterface<PairCase> {};
+class SupportedPair : public HidrawBackend, public ::testing::WithParamInterface<test_support::PairCase> {};
 
 TEST_P(SupportedPair, IsAdmittedOnlyAsAPair) {
-    const PairCase& c = GetParam();
+    const test_support::PairCase& c = GetParam();
     const int device = hid.add({.vendor_id = c.vendor_id, .product_id = c.product_id});
 
     EXPECT_EQ(uio_find(0, 0, 0, 0), c.admitted ? 0 : -2);
@@ -154,10 +137,7 @@ TEST_P(SupportedPair, IsAdmittedOnlyAsAPair) {
     EXPECT_EQ(hid.written(device).size(), c.admitted ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, SupportedPair,
-                         ::testing::Values(PairCase{0x0BFE, 0x1003, true}, PairCase{0x12ED, 0x1003, true},
-                                           PairCase{0x1352, 0x0100, true}, PairCase{0x0BFE, 0x0100, false},
-                                           PairCase{0x1352, 0x1003, false}));
+INSTANTIATE_TEST_SUITE_P(Pairs, SupportedPair, ::testing::ValuesIn(test_support::pair_cases));
 
 // One call and the report it puts on the node of a board with 8-byte reports.
 struct CallCase {

@@ -1,8 +1,11 @@
 #include <utility>
 
+#include <optional>
 #include <ostream>
 
+#include "binding_messages.h"
 #include "library_fixture.h"
+#include "supported_pairs.h"
 
 namespace tessel_test {
 namespace {
@@ -12,20 +15,11 @@ using tessel::platform::Binding;
 
 class DiscoveryTest : public LibraryTest {};
 
-struct AdmissionCase {
-    std::uint16_t vendor_id;
-    std::uint16_t product_id;
-    bool admitted;
-    friend std::ostream& operator<<(std::ostream& out, const AdmissionCase& c) {
-        return out << std::hex << c.vendor_id << ':' << c.product_id;
-    }
-};
-
-class AdmissionTest : public LibraryTest, public ::testing::WithParamInterface<AdmissionCase> {};
+class AdmissionTest : public LibraryTest, public ::testing::WithParamInterface<test_support::PairCase> {};
 
 // Vendor and product id are admitted only as the pair of one row; the end row never matches.
 TEST_P(AdmissionTest, AdmitsOnlyTheSupportedPairs) {
-    const AdmissionCase& c = GetParam();
+    const test_support::PairCase& c = GetParam();
     bus().plug({.vendor_id = c.vendor_id, .product_id = c.product_id});
 
     EXPECT_EQ(uio_find(0, 0, 0, 0), c.admitted ? 0 : -2);
@@ -33,11 +27,7 @@ TEST_P(AdmissionTest, AdmitsOnlyTheSupportedPairs) {
     EXPECT_EQ(bus().open_handle_count(), c.admitted ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, AdmissionTest,
-                         ::testing::Values(AdmissionCase{0x0BFE, 0x1003, true}, AdmissionCase{0x12ED, 0x1003, true},
-                                           AdmissionCase{0x1352, 0x0100, true}, AdmissionCase{0x0BFE, 0x0100, false},
-                                           AdmissionCase{0x1352, 0x1003, false}, AdmissionCase{0x12ED, 0x0100, false},
-                                           AdmissionCase{0x0000, 0x0000, false}, AdmissionCase{0x845E, 0x0001, false}));
+INSTANTIATE_TEST_SUITE_P(Pairs, AdmissionTest, ::testing::ValuesIn(test_support::pair_cases));
 
 TEST_F(DiscoveryTest, NoSupportedBoardLeavesTheTableEmpty) {
     bus().plug(foreign);
@@ -185,16 +175,18 @@ TEST_F(DiscoveryTest, BoardWithoutCapabilitiesKeepsItsRowButIsNeverWritten) {
 
 struct BindingCase {
     Binding failure;
-    const char* text;  // null: no message
+    const char* text;  // the Win32 backend's message box; null: it shows none
     const char* caption;
     friend std::ostream& operator<<(std::ostream& out, const BindingCase& c) {
-        return out << (c.text ? c.text : "no message");
+        return out << static_cast<int>(c.failure) << ": " << (c.text ? c.text : "no message box");
     }
 };
 
 class BindingFailureTest : public LibraryTest, public ::testing::WithParamInterface<BindingCase> {};
 
-TEST_P(BindingFailureTest, ReportsAndBindsAgainAtTheNextFind) {
+// The core tells the platform what failed, right after the binding and before any walk,
+// at every discovery; it never words it itself.
+TEST_P(BindingFailureTest, ToldOfAndBoundAgainAtTheNextFind) {
     const BindingCase& c = GetParam();
     bus().plug(board_a);
     bus().set_binding(c.failure);
@@ -204,16 +196,10 @@ TEST_P(BindingFailureTest, ReportsAndBindsAgainAtTheNextFind) {
         EXPECT_EQ(uio_find(0, 0, 0, 0), -1);
         EXPECT_FALSE(bus().hid_bound());
         EXPECT_EQ(uio_getdevs(0, 0, 0, 0), 0);
-        EXPECT_EQ(bus().steps_of(Step::Kind::bind).size(), 1u);
-        EXPECT_TRUE(bus().steps_of(Step::Kind::list_open).empty());
-        const std::vector<Step> messages = bus().steps_of(Step::Kind::message);
-        if (c.text == nullptr) {
-            EXPECT_TRUE(messages.empty());
-        } else {
-            ASSERT_EQ(messages.size(), 1u);
-            EXPECT_EQ(messages[0].text, c.text);
-            EXPECT_EQ(messages[0].caption, c.caption);
-        }
+        EXPECT_EQ(step_kinds(), (std::vector<Step::Kind>{Step::Kind::bind, Step::Kind::binding_told}));
+        const std::vector<Step> told = bus().steps_of(Step::Kind::binding_told);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].value, static_cast<std::uint32_t>(c.failure));
     }
 
     bus().set_binding(Binding::bound);
@@ -227,7 +213,7 @@ TEST_F(DiscoveryTest, BindingMadeFromTheMessageBoxIsKept) {
     bus().plug(board_a);
     bus().set_binding(Binding::library_missing);
     bus().set_step_hook([](Step::Kind kind) {
-        if (kind == Step::Kind::message && !bus().hid_bound()) {
+        if (kind == Step::Kind::binding_told && !bus().hid_bound()) {
             bus().set_binding(Binding::bound);
             EXPECT_EQ(uio_out(1, 0, 0, 0), 0);
         }
@@ -243,11 +229,24 @@ TEST_F(DiscoveryTest, BindingMadeFromTheMessageBoxIsKept) {
     EXPECT_EQ(bus().open_handle_count(), 0);
 }
 
+// What the Win32 backend makes of each: its box's text and caption, or no box at all.
+TEST_P(BindingFailureTest, Win32BackendWordsItAsItsMessageBox) {
+    const BindingCase& c = GetParam();
+    const std::optional<tessel::platform::BindingMessage> message = tessel::platform::binding_message(c.failure);
+    if (c.text == nullptr) {
+        EXPECT_FALSE(message.has_value());
+        return;
+    }
+    ASSERT_TRUE(message.has_value());
+    EXPECT_STREQ(message->text, c.text);
+    EXPECT_STREQ(message->caption, c.caption);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, BindingFailureTest,
     ::testing::Values(BindingCase{Binding::library_missing, "Error at Load 'hid.dll'", "ERRR"},
-                      BindingCase{Binding::get_attributes_missing, "Error at HidD_GetAttributes", "ERR"},
-                      BindingCase{Binding::get_hid_guid_missing, "Error at HidD_GetHidGuid", "ERR"},
+                      BindingCase{Binding::attributes_entry_missing, "Error at HidD_GetAttributes", "ERR"},
+                      BindingCase{Binding::class_entry_missing, "Error at HidD_GetHidGuid", "ERR"},
                       BindingCase{Binding::other_entry_missing, nullptr, nullptr},
                       BindingCase{Binding::stack_unavailable, nullptr, nullptr}));
 

@@ -31,16 +31,25 @@ protected:
         std::vector<int> ids;
         for (const sim::Step& step : bus().steps_of(sim::Step::Kind::open)) {
             if (step.ok) {
-                ids.push_back(step.interface);
+                ids.push_back(step.interface_id);
             }
         }
         return ids;
     }
 
+    // The kinds of the steps recorded so far, in order.
+    static std::vector<sim::Step::Kind> step_kinds() {
+        std::vector<sim::Step::Kind> kinds;
+        for (const sim::Step& step : bus().steps()) {
+            kinds.push_back(step.kind);
+        }
+        return kinds;
+    }
+
     static std::vector<int> closed_interfaces() {
         std::vector<int> ids;
         for (const sim::Step& step : bus().steps_of(sim::Step::Kind::close)) {
-            ids.push_back(step.interface);
+            ids.push_back(step.interface_id);
         }
         return ids;
     }

@@ -1,11 +1,11 @@
 #include <algorithm>
-#include <deque>
 #include <memory>
 
 #include <ostream>
 
 #include "board_report.h"
 #include "library_fixture.h"
+#include "queued_replies.h"
 
 namespace tessel_test {
 namespace {
@@ -16,25 +16,16 @@ using Reports = std::vector<std::vector<std::uint8_t>>;
 
 // A device that answers every report with a reply of its input length whose byte 2 the
 // test chooses.
-class AnsweringDevice : public sim::ReportEndpoint {
+class AnsweringDevice : public sim::QueuedReplies {
 public:
     AnsweringDevice(std::uint8_t answer, std::uint16_t length) : answer_(answer), length_(length) {}
     void receive_output_report(std::span<const std::uint8_t>) override {
-        pending_.push_back(board_report(0, answer_, std::max<std::size_t>(length_, 3)));
-    }
-    std::optional<std::vector<std::uint8_t>> next_input_report() override {
-        if (pending_.empty()) {
-            return std::nullopt;
-        }
-        auto report = pending_.front();
-        pending_.pop_front();
-        return report;
+        queue_reply(board_report(0, answer_, std::max<std::size_t>(length_, 3)));
     }
 
 private:
     std::uint8_t answer_;
     std::uint16_t length_;
-    std::deque<std::vector<std::uint8_t>> pending_;
 };
 
 class TransferTest : public LibraryTest {
@@ -237,7 +228,7 @@ TEST_F(TransferTest, MissingHidLibraryShowsItsMessageAtEveryTransfer) {
 
     EXPECT_EQ(uio_out(1, 10, 0, 0), -1);
     EXPECT_EQ(uio_out(1, 10, 0, 0), -1);
-    EXPECT_EQ(bus().steps_of(Step::Kind::message).size(), 2u);
+    EXPECT_EQ(bus().steps_of(Step::Kind::binding_told).size(), 2u);
 }
 
 TEST_F(TransferTest, UnpluggedBoardFailsUntilTheCallerFindsAgain) {

@@ -17,8 +17,9 @@ public:
     // Starts the program and waits for its main window, shown and idle; a failed start
     // fails the test.
     MorvelRun();
-    // Starts the program over the virtual board and waits until the board holds it in its
-    // report-th write, with its main window made; it goes on at release().
+    // Starts the program over the tests' virtual board with its hold channel and waits
+    // until the board holds it in its report-th write, with its main window made; it goes
+    // on at release().
     struct HeldAtReport {
         std::size_t report;
     };

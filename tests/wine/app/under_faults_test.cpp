@@ -29,6 +29,21 @@ bool responsive(HWND window) {
     return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) != 0;
 }
 
+// A selection posted to a field after other posted messages: the window's thread takes its
+// posted messages in order, so once the field holds it, everything posted before has run to
+// its end. Asked of the field, not of the board's trace, which grows with every report.
+constexpr WORD marker_start = 2;
+constexpr WORD marker_end = 5;
+
+void post_marker(HWND field) {
+    PostMessageA(field, EM_SETSEL, marker_start, marker_end);
+}
+
+bool marker_reached(HWND field) {
+    const auto selection = static_cast<DWORD>(SendMessageA(field, EM_GETSEL, 0, 0));
+    return LOWORD(selection) == marker_start && HIWORD(selection) == marker_end;
+}
+
 bool click(HWND window, int button) {
     DWORD_PTR answer = 0;
     return SendMessageTimeoutA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0, SMTO_ABORTIFHUNG, 10000,
@@ -165,10 +180,12 @@ TEST_F(MorvelUnderLoad, AThousandQueuedClicks) {
         PostMessageA(run.window(), WM_COMMAND, MAKEWPARAM(show_clock_button, BN_CLICKED), 0);
         PostMessageA(run.window(), WM_COMMAND, MAKEWPARAM(show_fields_button, BN_CLICKED), 0);
     }
+    post_marker(run.control(line_0_field));
     EXPECT_TRUE(responsive(run.window()));
     EXPECT_LT(report_count(), before + pairs * pair) << "the clicks were done before the window was asked";
     const std::size_t expected = before + pairs * pair;
-    ASSERT_TRUE(wait_until([&] { return report_count() >= expected; }, 120s));
+    ASSERT_TRUE(wait_until([&] { return marker_reached(run.control(line_0_field)); }, 120s));
+    EXPECT_EQ(report_count(), expected);
     EXPECT_TRUE(no_reports_after(expected));
     EXPECT_EQ(replay(reports()), (PanelLines{panel_line("last action"), panel_line("shows this")}));
     PostMessageA(run.window(), WM_CLOSE, 0, 0);

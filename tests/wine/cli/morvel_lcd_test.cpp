@@ -247,6 +247,16 @@ void PrintTo(const RefusalCase& c, std::ostream* out) {
 
 class MorvelLcdRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
+// "show" and then 8000 arguments of three halfwidth katakana each: close to the longest
+// command line there is, every argument three times its units in UTF-8.
+std::wstring show_with_many_arguments() {
+    std::wstring arguments = L"show";
+    for (int i = 0; i < 8000; ++i) {
+        arguments += L" \uFF71\uFF72\uFF73";
+    }
+    return arguments;
+}
+
 TEST_P(MorvelLcdRefusal, SaysWhyAndSendsNothing) {
     const RefusalCase& c = GetParam();
     const lcd_test::LcdRun run = lcd_test::run_lcd(c.virtual_board ? virtual_folder : shipped_folder, c.arguments);
@@ -263,7 +273,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "morvel-lcd: line 2: \"\u6F22\" (U+6F22) at character 1 is not on the panel; nothing was sent\n"
                     "Try 'morvel-lcd --help'.\n"},
         RefusalCase{"NoBoardWithTheShippedLibrary", false, L"show x", 1, "morvel-lcd: no USB-IO board found\n"},
-        RefusalCase{"NoCommand", false, L"--board 0", 2, "morvel-lcd: no command given\nTry 'morvel-lcd --help'.\n"}),
+        RefusalCase{"NoCommand", false, L"--board 0", 2, "morvel-lcd: no command given\nTry 'morvel-lcd --help'.\n"},
+        RefusalCase{"ArgumentNotUtf16", true, L"show ok \xD800x", 2, "morvel-lcd: argument 3 is not valid UTF-16\n"},
+        RefusalCase{"ManyLongArguments", true, show_with_many_arguments(), 2,
+                    "morvel-lcd: show takes one or two lines\nTry 'morvel-lcd --help'.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MorvelLcd, BoardUnpluggedMidway) {

@@ -101,7 +101,8 @@ def unpacked(build: Path, work: Path, version: str, folder: str, wine_run: str, 
     pair = work / "unpacked" / f"morvel-{version}-windows" / folder
     with zipfile.ZipFile(work / "zips" / f"morvel-{version}-virtual-board.zip") as archive:
         (pair / "tessel.dll").write_bytes(archive.read(f"morvel-{version}-virtual-board/{folder}/tessel.dll"))
-    result = subprocess.run([wine_run, program, f"Z:{pair}", f"--gtest_filter={tests}"])
+    # wine_run: the emulator as CMake hands it over, a list of program and arguments.
+    result = subprocess.run([*wine_run.split(";"), program, f"Z:{pair}", f"--gtest_filter={tests}"])
     if result.returncode != 0:
         fail(f"the session from the unpacked folder failed (exit {result.returncode})")
 

@@ -77,4 +77,12 @@ trap end_session EXIT
 for file in "${system_files[@]}"; do
   cp "$file" "$WINEPREFIX/drive_c/windows/system32/" || exit 1
 done
-env "${command_env[@]}" "$@"
+# The command's output goes through a file, not straight to the caller's pipe: a Wine
+# process the command started (explorer.exe /desktop for a message box) inherits it, and
+# ctest would wait for that process before it counts the test as done.
+output="$(mktemp)"
+env "${command_env[@]}" "$@" >"$output" 2>&1 </dev/null
+status=$?
+cat "$output"
+rm -f "$output"
+exit $status

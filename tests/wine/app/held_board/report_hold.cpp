@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace sim::virtual_board {
+namespace held_board {
 namespace {
 
 constexpr DWORD longest_hold_ms = 60000;
@@ -35,4 +35,4 @@ void ReportHold::after_report() {
     }
 }
 
-}  // namespace sim::virtual_board
+}  // namespace held_board
