@@ -594,6 +594,44 @@ TEST_F(LcdTool, FeedWithTheBoardGoneForGood) {
     EXPECT_EQ(result.err, "morvel-lcd: a write to the board failed; the feed goes on and tries again once a second\n");
 }
 
+// While the board is away, lines keep coming five a second; the feed looks for the board
+// at most once a second of its clock, not at every frame.
+TEST_F(LcdTool, FeedLooksForAnAwayBoardOnceASecond) {
+    const auto endpoint = std::make_shared<UnpluggedAfter>(board_, 30);
+    endpoint->id = plug_board(endpoint);
+    struct Ticking final : lcd_tool::Input {
+        std::vector<std::string> lines;
+        std::size_t next = 0;
+        std::ptrdiff_t read(std::span<char> room) override {
+            if (next == lines.size()) {
+                return 0;
+            }
+            test_milliseconds += 200;  // a line every 200 ms
+            const std::string& line = lines[next++];
+            std::copy(line.begin(), line.end(), room.data());
+            return static_cast<std::ptrdiff_t>(line.size());
+        }
+        bool wait(std::uint32_t) override { return true; }
+    } input;
+    for (int i = 0; i < 60; ++i) {
+        input.lines.push_back("line " + std::to_string(i) + "\n");
+    }
+    test_milliseconds = 0;
+    tessel::reset_state();
+    FixedClock clock;
+    const lcd_tool::System system{clock, nullptr, list_for_test, input, milliseconds_for_test};
+    CollectedOutput output;
+    std::vector<std::string> args = {"feed"};
+    const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
+    bus().clear_steps();
+    EXPECT_EQ(lcd_tool::run(arguments, system, output), lcd_tool::write_failed);
+    // Twelve seconds of input: the first discovery, then one look a second at most, and the
+    // last try at the end of input.
+    const std::size_t looks = bus().steps_of(sim::Step::Kind::list_open).size();
+    EXPECT_GE(looks, 1u + 10u);
+    EXPECT_LE(looks, 1u + 12u + 1u);
+}
+
 TEST_F(LcdTool, CharmapScreensWithTheirCodes) {
     plug_board();
     const ToolRun result = run({"charmap", "--delay", "3"});
