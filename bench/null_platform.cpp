@@ -60,6 +60,30 @@ Member open_member(InterfaceWalk* list, std::uint32_t index, DeviceHandle& handl
     return Member::opened;
 }
 
+// Every member is named by its index: "null#<index>".
+std::size_t member_path(InterfaceWalk* list, std::uint32_t index, char* path, std::size_t capacity) {
+    if (index >= list->members) {
+        return 0;
+    }
+    char digits[10];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + index % 10);
+        index /= 10;
+    } while (index != 0);
+    constexpr char prefix[] = "null#";
+    const std::size_t length = sizeof prefix - 1 + count;
+    if (length >= capacity) {
+        return 0;
+    }
+    std::memcpy(path, prefix, sizeof prefix - 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        path[sizeof prefix - 1 + i] = digits[count - 1 - i];
+    }
+    path[length] = '\0';
+    return length;
+}
+
 bool read_ids(DeviceHandle handle, DeviceIds& ids) {
     const bool board = bench::member_of(handle) + 1 == bench::walk.members;
     ids = board ? DeviceIds{bench::board_vendor, bench::board_product} : DeviceIds{bench::foreign_vendor, 0xC52B};

@@ -3,6 +3,7 @@
 #include "hid_platform.h"
 
 #include <array>
+#include <cstring>
 #include <new>
 
 #include "hidapi_walk.h"
@@ -120,6 +121,19 @@ Member open_member(InterfaceWalk* walk, std::uint32_t index, DeviceHandle& handl
     }
     handle = open;
     return Member::opened;
+}
+
+std::size_t member_path(InterfaceWalk* walk, std::uint32_t index, char* path, std::size_t capacity) {
+    const hid_device_info* member = member_at(*walk, index);
+    if (member == nullptr || member->path == nullptr) {
+        return 0;
+    }
+    const std::size_t length = std::strlen(member->path);
+    if (length >= capacity) {
+        return 0;
+    }
+    std::memcpy(path, member->path, length + 1);
+    return length;
 }
 
 bool read_ids(DeviceHandle handle, DeviceIds& ids) {

@@ -45,6 +45,11 @@ enum class Member {
 // a cursor in its walk.
 Member open_member(InterfaceWalk* list, std::uint32_t index, DeviceHandle& handle);
 
+// The system's path of the member at index, the one open_member last reached, copied into
+// path with a terminating zero; its length, or 0 when it cannot be had or would not fit in
+// capacity bytes. Discovery never needs it: it names a board to people and to the board lock.
+std::size_t member_path(InterfaceWalk* list, std::uint32_t index, char* path, std::size_t capacity);
+
 struct DeviceIds {
     std::uint16_t vendor_id = 0;
     std::uint16_t product_id = 0;

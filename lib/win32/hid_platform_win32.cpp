@@ -2,7 +2,7 @@
 // device files without overlapped I/O. The library never asks for GetLastError.
 #include "hid_platform.h"
 
-#include "binding_messages.h"
+#include "interface_walk_win32.h"
 
 #include <windows.h>
 
@@ -18,13 +18,6 @@ extern "C" {
 #include <string_view>
 
 namespace tessel::platform {
-
-// One walk: the SetupAPI list and the interface record its members are queried into.
-struct InterfaceWalk {
-    HDEVINFO info = INVALID_HANDLE_VALUE;
-    GUID hid_guid{};
-    SP_DEVICE_INTERFACE_DATA interface_data{};
-};
 
 namespace {
 
@@ -92,8 +85,8 @@ Binding look_up_entry_points() {
     return Binding::bound;
 }
 
-// The device path of a listed interface, in a zero-filled block the caller frees;
-// null when its size cannot be learnt or the block cannot be had.
+}  // namespace
+
 PSP_DEVICE_INTERFACE_DETAIL_DATA_A fetch_detail(InterfaceWalk& walk) {
     DWORD required = 0;
     ::SetupDiGetDeviceInterfaceDetailA(walk.info, &walk.interface_data, nullptr, 0, &required, nullptr);
@@ -110,8 +103,6 @@ PSP_DEVICE_INTERFACE_DETAIL_DATA_A fetch_detail(InterfaceWalk& walk) {
     ::SetupDiGetDeviceInterfaceDetailA(walk.info, &walk.interface_data, detail, required, &required, nullptr);
     return detail;
 }
-
-}  // namespace
 
 Binding bind_hid() {
     hid_module = load_system_hid();
@@ -131,12 +122,6 @@ void release_hid() {
     }
     hid_module = nullptr;
     hid = {};
-}
-
-void tell_binding_failure(Binding binding) {
-    if (const std::optional<BindingMessage> message = binding_message(binding)) {
-        ::MessageBoxA(nullptr, message->text, message->caption, MB_OK);
-    }
 }
 
 InterfaceWalk* open_interface_list() {

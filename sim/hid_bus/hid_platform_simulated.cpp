@@ -17,6 +17,9 @@ void close_interface_list(InterfaceWalk* list) { bus().close_list(list); }
 Member open_member(InterfaceWalk* list, std::uint32_t index, DeviceHandle& handle) {
     return bus().open_member(*list, index, handle);
 }
+std::size_t member_path(InterfaceWalk* list, std::uint32_t index, char* path, std::size_t capacity) {
+    return bus().member_path(*list, index, path, capacity);
+}
 bool read_ids(DeviceHandle handle, DeviceIds& ids) { return bus().read_ids(handle, ids); }
 bool read_report_lengths(DeviceHandle handle, ReportLengths& lengths) { return bus().read_lengths(handle, lengths); }
 void close_device(DeviceHandle handle) { bus().close(handle); }

@@ -159,6 +159,27 @@ Member SimulatedBus::open_member(const tessel::platform::InterfaceWalk& walk, st
     return Member::opened;
 }
 
+std::string SimulatedBus::path_of(int id) const {
+    const std::string& path = setup(id).path;
+    return path.empty() ? "sim#hid#" + std::to_string(id) : path;
+}
+
+std::size_t SimulatedBus::member_path(const tessel::platform::InterfaceWalk& walk, std::uint32_t index, char* path,
+                                      std::size_t capacity) {
+    before(Step::Kind::path_query);
+    const bool listed = index < walk.listing.size();
+    const int id = listed ? walk.listing[index] : -1;
+    const std::string text = listed ? path_of(id) : std::string();
+    const bool given = listed && interfaces_[static_cast<std::size_t>(id)].setup.path_readable && text.size() < capacity;
+    record({.kind = Step::Kind::path_query, .interface_id = id, .ok = given, .value = index});
+    if (!given) {
+        return 0;
+    }
+    std::copy(text.begin(), text.end(), path);
+    path[text.size()] = '\0';
+    return text.size();
+}
+
 SimulatedBus::Interface* SimulatedBus::interface_of(DeviceHandle handle, int* id) {
     const std::size_t index = to_index(handle);
     if (handle == nullptr || index >= handles_.size() || !handles_[index].open) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "hid_platform.h"
@@ -42,6 +43,10 @@ struct InterfaceSetup {
     std::uint16_t input_length = 9;
     std::uint16_t output_length = 9;
     std::shared_ptr<ReportEndpoint> endpoint;  // null: written reports are only recorded
+    // The interface's system path; empty: "sim#hid#<id>". A path that cannot be had
+    // is told as none.
+    std::string path;
+    bool path_readable = true;
 };
 
 struct Step {
@@ -59,6 +64,7 @@ struct Step {
         write,         // interface_id, bytes; ok
         read,          // interface_id, bytes (what the host got); ok; value: the length asked for
         wait,          // value: milliseconds
+        path_query,    // interface_id, or -1 past the listing; value: member index; ok: a path was given
     };
     Kind kind;
     int interface_id = -1;
@@ -125,6 +131,10 @@ public:
     void close_list(tessel::platform::InterfaceWalk* list);
     tessel::platform::Member open_member(const tessel::platform::InterfaceWalk& walk, std::uint32_t index,
                                          tessel::platform::DeviceHandle& handle);
+    std::size_t member_path(const tessel::platform::InterfaceWalk& walk, std::uint32_t index, char* path,
+                            std::size_t capacity);
+    // The path an interface is listed under.
+    std::string path_of(int id) const;
     bool read_ids(tessel::platform::DeviceHandle handle, tessel::platform::DeviceIds& ids);
     bool read_lengths(tessel::platform::DeviceHandle handle, tessel::platform::ReportLengths& lengths);
     void close(tessel::platform::DeviceHandle handle);

@@ -1,0 +1,60 @@
+// The listing over the library's own platform backend, compiled into the program: the same
+// walk and admission as discovery (a member that opens, a supported pair; lengths 0 when
+// its capabilities cannot be read), with the path of each admitted member.
+#include "board_list.h"
+#include "hid_platform.h"
+#include "supported_boards.h"
+
+namespace board_list {
+namespace {
+
+namespace platform = tessel::platform;
+
+// Fills row when the member at index is a board the library would take; false otherwise.
+bool admit(platform::InterfaceWalk* walk, std::uint32_t index, platform::DeviceHandle handle, ListedBoard& row) {
+    platform::DeviceIds ids;
+    if (!platform::read_ids(handle, ids) || !tessel::is_supported(ids.vendor_id, ids.product_id)) {
+        return false;
+    }
+    row = {};
+    row.vendor_id = ids.vendor_id;
+    row.product_id = ids.product_id;
+    platform::ReportLengths lengths;
+    if (platform::read_report_lengths(handle, lengths)) {
+        row.input_length = lengths.input;
+        row.output_length = lengths.output;
+    }
+    row.path_length = platform::member_path(walk, index, row.path, path_capacity);
+    return true;
+}
+
+}  // namespace
+
+// A binding that fails lists nothing and tells nothing: the library's own discovery, which
+// follows, tells the user in its way.
+std::size_t list_supported_boards(std::span<ListedBoard> rows) {
+    if (platform::bind_hid() != platform::Binding::bound) {
+        return 0;
+    }
+    platform::InterfaceWalk* walk = platform::open_interface_list();
+    std::size_t count = 0;
+    for (std::uint32_t index = 0; count < rows.size() && count < tessel::max_devices; ++index) {
+        platform::DeviceHandle handle = nullptr;
+        const platform::Member member = platform::open_member(walk, index, handle);
+        if (member == platform::Member::none) {
+            break;
+        }
+        if (member != platform::Member::opened) {
+            continue;
+        }
+        if (admit(walk, index, handle, rows[count])) {
+            ++count;
+        }
+        platform::close_device(handle);
+    }
+    platform::close_interface_list(walk);
+    platform::release_hid();
+    return count;
+}
+
+}  // namespace board_list

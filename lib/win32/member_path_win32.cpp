@@ -1,0 +1,31 @@
+// The device path of a listed interface, for a listing that names the boards. Apart from
+// the walk: tessel.dll never asks for it, and its import table gains nothing from it.
+#include "hid_platform.h"
+
+#include "interface_walk_win32.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace tessel::platform {
+
+std::size_t member_path(InterfaceWalk* walk, std::uint32_t index, char* path, std::size_t capacity) {
+    if (!::SetupDiEnumDeviceInterfaces(walk->info, nullptr, &walk->hid_guid, index, &walk->interface_data)) {
+        return 0;
+    }
+    PSP_DEVICE_INTERFACE_DETAIL_DATA_A detail = fetch_detail(*walk);
+    if (detail == nullptr) {
+        return 0;
+    }
+    const std::string_view device_path = detail->DevicePath;
+    std::size_t length = 0;
+    if (device_path.size() < capacity) {
+        std::copy(device_path.begin(), device_path.end(), path);
+        path[device_path.size()] = '\0';
+        length = device_path.size();
+    }
+    ::GlobalFree(detail);
+    return length;
+}
+
+}  // namespace tessel::platform
