@@ -1,5 +1,6 @@
 // The Win32 side of the platform seam: SetupAPI for the walk, hid.dll bound at run time,
-// device files without overlapped I/O. The library never asks for GetLastError.
+// device files without overlapped I/O. The library never asks for GetLastError. The word
+// of a failed binding and the members' paths live in files of their own.
 #include "hid_platform.h"
 
 #include "interface_walk_win32.h"
