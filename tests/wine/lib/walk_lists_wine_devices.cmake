@@ -10,8 +10,12 @@ execute_process(
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the no-board test failed:\n${out}")
 endif()
+# On x64 a 32-bit argument travels in a 64-bit register whose upper half the callee
+# ignores; the relay trace prints the whole register, so the DWORDs may carry any digits
+# above their low eight.
+set(dword "[0-9a-f]*")
 foreach(product 0001 0002)
-  string(REGEX MATCH "Call KERNEL32\\.CreateFileA\\([0-9a-f]+ \"[^\"]*hid#vid_845e&pid_${product}[^\"]*\",c0000000,00000003,00000000,00000003,00000080,00000000\\)" opened "${relay}")
+  string(REGEX MATCH "Call KERNEL32\\.CreateFileA\\([0-9a-f]+ \"[^\"]*hid#vid_845e&pid_${product}[^\"]*\",${dword}c0000000,${dword}00000003,00000000,${dword}00000003,${dword}00000080,00000000\\)" opened "${relay}")
   if(NOT opened)
     message(FATAL_ERROR "Wine's HID device 845E:${product} was never opened for reading and writing")
   endif()
