@@ -25,7 +25,10 @@ PanelFrame panel_frame(const sim::Hd44780& panel, panel::Geometry geometry) {
 }
 
 std::optional<std::vector<std::string>> last_text_frame(const std::string& output, panel::Geometry geometry) {
-    const std::string border = "+" + std::string(static_cast<std::size_t>(geometry.columns), '-') + "+\n";
+    std::string border(static_cast<std::size_t>(geometry.columns) + 2, '-');
+    border.front() = '+';
+    border.back() = '+';
+    border += '\n';
     const std::size_t line_bytes = static_cast<std::size_t>(geometry.columns) + 3;  // |...|\n
     const std::size_t frame_bytes = 2 * border.size() + static_cast<std::size_t>(geometry.lines) * line_bytes;
     // The last border that ends a whole frame.

@@ -48,6 +48,16 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
+// A child's output file, emptied and open for writing; closed on exec but for the
+// descriptor the child duplicates it to.
+int fresh_output(const std::string& path) {
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0) {
+        throw std::runtime_error("cannot write " + path);
+    }
+    return file;
+}
+
 int decoded(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -82,18 +92,20 @@ LcddServer::LcddServer(std::string folder, const ServerOptions& options) : folde
             throw std::runtime_error("cannot write " + config);
         }
     }
-    const std::string out_path = folder_ + "/stdout";
-    const std::string err_path = folder_ + "/stderr";
+    // Emptied here, before the child runs: a log still holding an earlier run's lines
+    // would answer the test's waits for a server that has not started yet.
+    const int out = fresh_output(folder_ + "/stdout");
+    const int err = fresh_output(folder_ + "/stderr");
     pid_ = ::fork();
     if (pid_ == 0) {
-        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, 1);
         ::dup2(err, 2);
         // A file is block-buffered and no signal flushes it: the frames need line buffering.
         ::execlp("stdbuf", "stdbuf", "-oL", server.c_str(), "-c", config.c_str(), "-f", static_cast<char*>(nullptr));
         std::_Exit(127);
     }
+    ::close(out);
+    ::close(err);
     if (pid_ < 0) {
         throw std::runtime_error("fork failed");
     }
@@ -145,9 +157,9 @@ Child::Child(const std::vector<std::string>& argv, const std::string& output_fil
     if (input && ::pipe2(pipe_ends, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    const int out = fresh_output(output_file);
     pid_ = ::fork();
     if (pid_ == 0) {
-        const int out = ::open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = input ? pipe_ends[0] : ::open("/dev/null", O_RDONLY);
         ::dup2(in, 0);
         ::dup2(out, 1);
@@ -155,6 +167,7 @@ Child::Child(const std::vector<std::string>& argv, const std::string& output_fil
         ::execvp(arguments[0], arguments.data());
         std::_Exit(127);
     }
+    ::close(out);
     if (input) {
         ::close(pipe_ends[0]);
         input_ = pipe_ends[1];

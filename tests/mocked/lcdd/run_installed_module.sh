@@ -11,7 +11,10 @@ port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); pr
   printf 'ReportToSyslog=no\nReportLevel=5\nServerScreen=no\nForeground=yes\nUser=%s\n' "$(id -un)"
   cat "$modules/morvel.conf"
 } > "$work/LCDd.conf"
-"$lcdd/usr/sbin/LCDd" -c "$work/LCDd.conf" -f 2> "$work/stderr" &
+# Emptied before LCDd starts: the redirection below happens in the background child, and
+# until then the wait would read an earlier run's log and end a process not yet LCDd.
+: > "$work/stderr"
+"$lcdd/usr/sbin/LCDd" -c "$work/LCDd.conf" -f 2>> "$work/stderr" &
 server=$!
 tries=0
 until grep -q 'screenlist_process' "$work/stderr"; do

@@ -295,6 +295,7 @@ TEST_F(LcdTool, BoardOptionPicksTheRow) {
         bus().clear_steps();
         EXPECT_EQ(run(args).code, lcd_tool::shown);
         EXPECT_EQ(commands(first_id).size(), 0u);
+        EXPECT_FALSE(commands(second_id).empty());
         EXPECT_EQ(second->panel().line_text(0), padded("x", 15));
     }
 }

@@ -29,7 +29,7 @@ fail() {
 # board 1 is told in $work/panel.
 with_two_boards() {
   "$mocked_board" --boards 2 --watch 1 --panel "$work/panel" -- \
-    bash "$root/tests/wine/support/in_own_prefix.sh" "$prefix" win64 --hidraw-bus -- \
+    bash "$root/tests/wine/support/in_own_prefix.sh" "$prefix" win64 --hidraw-bus --boards 2 "$morvel_lcd" -- \
     bash -c "$1" runs "$morvel_lcd" "$work" "$root/scripts/wine-run" --arch=win64
 }
 

@@ -47,7 +47,7 @@ report() {
 }
 
 # Both transfers through tessel.dll's exports.
-in_prefix --reports "$work/transfers" -- bash "$here/../support/in_own_prefix.sh" "$prefix" win64 --hidraw-bus -- \
+in_prefix --reports "$work/transfers" -- bash "$here/../support/in_own_prefix.sh" "$prefix" win64 --hidraw-bus --boards 1 "$morvel_lcd" -- \
   "${wine_run[@]}" "$tessel_test" --gtest_filter=TesselDll.ASupportedBoardThroughWindowsOwnCalls \
   >"$work/transfers.log" 2>&1 || fail "the transfers: $(cat "$work/transfers.log")"
 wanted="$(report 00 01 a5; report 00 02 5a; report 00 03; report 00 04)"
@@ -56,7 +56,7 @@ wanted="$(report 00 01 a5; report 00 02 5a; report 00 03; report 00 04)"
 
 # The panel through morvel-lcd.exe beside the shipped tessel.dll.
 in_prefix --reports "$work/panel-reports" --panel "$work/panel" -- \
-  bash "$here/../support/in_own_prefix.sh" "$prefix" win64 --hidraw-bus -- \
+  bash "$here/../support/in_own_prefix.sh" "$prefix" win64 --hidraw-bus --boards 1 "$morvel_lcd" -- \
   bash -c '"${@:3}" "$1" init && "${@:3}" "$1" show "ﾊﾝﾖｳ USB-IO" "$2"' show "$morvel_lcd" "build OK" "${wine_run[@]}" \
   >"$work/panel.log" 2>&1 || fail "morvel-lcd.exe: $(cat "$work/panel.log")"
 [ "$(sed -n 1,2p "$work/panel")" = "line0: ﾊﾝﾖｳ USB-IO     "$'\n'"line1: build OK        " ] ||

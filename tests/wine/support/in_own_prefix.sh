@@ -14,6 +14,9 @@
 #   --hidraw-bus      Wine's HID bus lists the hidraw nodes udev shows (it would stop at
 #                     its SDL bus, which finds no library here), so that a board mocked
 #                     around this script reaches Windows' own HID calls
+#   --boards N LCD    before the command, waits (up to 60 s) until morvel-lcd.exe LCD's
+#                     list shows N boards: Wine's HID bus lists the nodes a while after
+#                     its session is up, and a program started before that finds none
 set -uo pipefail
 scripts="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../scripts" && pwd)"
 export WINEPREFIX="$1"
@@ -22,6 +25,8 @@ shift 2
 system_files=()
 command_env=()
 hidraw_bus=0
+boards=
+lister=
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
   case "$1" in
     --system)
@@ -35,6 +40,11 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
     --hidraw-bus)
       hidraw_bus=1
       shift
+      ;;
+    --boards)
+      boards="$2"
+      lister="$3"
+      shift 3
       ;;
     *)
       echo "in_own_prefix: unknown option $1" >&2
@@ -77,6 +87,18 @@ trap end_session EXIT
 for file in "${system_files[@]}"; do
   cp "$file" "$WINEPREFIX/drive_c/windows/system32/" || exit 1
 done
+if [ -n "$boards" ]; then
+  deadline=$((SECONDS + 60))
+  listed=-1
+  until [ "$listed" = "$boards" ]; do
+    if [ "$listed" -ge 0 ] && [ $SECONDS -ge $deadline ]; then
+      echo "in_own_prefix: Wine's HID bus listed $listed boards, not $boards, within 60 s" >&2
+      exit 1
+    fi
+    [ "$listed" -ge 0 ] && sleep 0.2
+    listed="$("$scripts/wine-run" --arch="$arch" "$lister" list 2>/dev/null </dev/null | grep -c '^[0-9]')"
+  done
+fi
 # The command's output goes through a file, not straight to the caller's pipe: a Wine
 # process the command started (explorer.exe /desktop for a message box) inherits it, and
 # ctest would wait for that process before it counts the test as done.
