@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -326,36 +327,58 @@ std::string difference(const PanelFrame& panel, const std::vector<std::string>& 
 
 class LcddBesideTextDriver : public testing::TestWithParam<panel::Geometry> {};
 
-TEST_P(LcddBesideTextDriver, PanelShowsTheTextDriversFrameForEachScreen) {
-    const panel::Geometry geometry = GetParam();
-    MockedBoard board;
-    const std::string folder = folder_for_test();
-    ::mkdir((folder + "/morvel").c_str(), 0755);
-    ::mkdir((folder + "/text").c_str(), 0755);
-    LcddServer morvel(folder + "/morvel", morvel_at(geometry));
-    LcddServer reference(folder + "/text", text_at(geometry));
-    LcddClient to_morvel(morvel.port());
-    LcddClient to_reference(reference.port());
+// One LCDd with this module and one with LCDd's text driver, each with a client, which are
+// sent the same commands; the text driver's frame is what the panel must show.
+struct BesideTextDriver {
+    explicit BesideTextDriver(panel::Geometry size)
+        : geometry(size),
+          folder(make_folders(folder_for_test())),
+          morvel(folder + "/morvel", morvel_at(size)),
+          reference(folder + "/text", text_at(size)),
+          to_morvel(morvel.port()),
+          to_reference(reference.port()) {}
 
-    for (LcddClient* client : {&to_morvel, &to_reference}) {
-        greet(*client);
-        add_screen(*client, "s1", first_screen(geometry));
+    static std::string make_folders(std::string folder) {
+        ::mkdir((folder + "/morvel").c_str(), 0755);
+        ::mkdir((folder + "/text").c_str(), 0755);
+        return folder;
     }
-    std::string problem = "no frame";
-    const auto panel_matches = [&](const std::vector<Widget>& widgets) {
+
+    std::array<LcddClient*, 2> clients() { return {&to_morvel, &to_reference}; }
+
+    // Whether the panel comes to show the text driver's latest frame; problem says how not.
+    bool panel_matches(const std::vector<Widget>& widgets) {
         return eventually([&] {
             const std::optional<std::vector<std::string>> text = last_text_frame(reference.output(), geometry);
             problem = text ? difference(board.frame(geometry), *text, widgets) : "no frame from the text driver";
             return problem.empty();
         });
-    };
-    EXPECT_TRUE(panel_matches(first_screen(geometry))) << problem << "\n" << morvel.log();
+    }
 
-    for (LcddClient* client : {&to_morvel, &to_reference}) {
+    panel::Geometry geometry;
+    MockedBoard board;
+    std::string folder;
+    LcddServer morvel;
+    LcddServer reference;
+    LcddClient to_morvel;
+    LcddClient to_reference;
+    std::string problem = "no frame";
+};
+
+TEST_P(LcddBesideTextDriver, PanelShowsTheTextDriversFrameForEachScreen) {
+    const panel::Geometry geometry = GetParam();
+    BesideTextDriver both(geometry);
+    for (LcddClient* client : both.clients()) {
+        greet(*client);
+        add_screen(*client, "s1", first_screen(geometry));
+    }
+    EXPECT_TRUE(both.panel_matches(first_screen(geometry))) << both.problem << "\n" << both.morvel.log();
+
+    for (LcddClient* client : both.clients()) {
         add_screen(*client, "s2", second_screen(geometry));
         expect_success(*client, "screen_set s1 -priority hidden");
     }
-    EXPECT_TRUE(panel_matches(second_screen(geometry))) << problem;
+    EXPECT_TRUE(both.panel_matches(second_screen(geometry))) << both.problem;
 }
 
 // The size LCDd tells its clients is the module's, and info is the module's get_info.
@@ -371,24 +394,12 @@ TEST_P(LcddBesideTextDriver, ClientsAreToldThePanelsSizeAndTheDriversInfo) {
 
 TEST_P(LcddBesideTextDriver, BarsAndIconsStandWhereTheTextDriverPutsItsOwn) {
     const panel::Geometry geometry = GetParam();
-    MockedBoard board;
-    const std::string folder = folder_for_test();
-    ::mkdir((folder + "/morvel").c_str(), 0755);
-    ::mkdir((folder + "/text").c_str(), 0755);
-    LcddServer morvel(folder + "/morvel", morvel_at(geometry));
-    LcddServer reference(folder + "/text", text_at(geometry));
-    LcddClient to_morvel(morvel.port());
-    LcddClient to_reference(reference.port());
-    for (LcddClient* client : {&to_morvel, &to_reference}) {
+    BesideTextDriver both(geometry);
+    for (LcddClient* client : both.clients()) {
         greet(*client);
         add_screen(*client, "s1", drawn_screen(geometry));
     }
-    std::string problem = "no frame";
-    EXPECT_TRUE(eventually([&] {
-        const std::optional<std::vector<std::string>> text = last_text_frame(reference.output(), geometry);
-        problem = text ? difference(board.frame(geometry), *text, drawn_screen(geometry)) : "no frame from the text driver";
-        return problem.empty();
-    })) << problem;
+    EXPECT_TRUE(both.panel_matches(drawn_screen(geometry))) << both.problem;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LcddBesideTextDriver, testing::Values(panel::Geometry{16, 2}, panel::Geometry{20, 4}),
