@@ -3,6 +3,7 @@
 // difference at flush. Coordinates from the core are 1-based; the display's are 0-based.
 // Nothing may throw into LCDd: every entry point is noexcept and allocates nothing that
 // throws.
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -171,10 +172,9 @@ MORVEL_EXPORT void morvel_set_char(LcddDriver* driver, int slot, unsigned char* 
     if (rows == nullptr) {
         return;
     }
+    // The display keeps each row's five dots and drops the bits above them.
     panel::GlyphRows glyph{};
-    for (int row = 0; row < panel::glyph_rows; ++row) {
-        glyph[static_cast<std::size_t>(row)] = rows[row] & 0x1F;
-    }
+    std::copy_n(rows, panel::glyph_rows, glyph.begin());
     module_of(driver).display.define_character(slot, glyph);
 }
 
@@ -192,7 +192,7 @@ MORVEL_EXPORT void morvel_flush(LcddDriver* driver) noexcept {
     Module& module = module_of(driver);
     if (module.flushing) {
         report(lcdd::info, "morvel: a flush was interrupted; the panel starts again");
-        last_control = 256;  // the port's control lines unknown, as at the program's start
+        last_control = no_control_image;  // the port's control lines unknown, as at the program's start
         module.display.forget_panel();
     }
     module.flushing = true;

@@ -6,11 +6,12 @@
 #include <string_view>
 
 #include "panel_geometry.h"
+#include "supported_boards.h"
 
 namespace morvel_lcdd {
 
 inline constexpr std::string_view default_size = "16x2";
-inline constexpr int most_boards = 64;  // the library's table
+inline constexpr int most_boards = tessel::max_devices;
 
 struct Settings {
     panel::Geometry geometry = panel::default_geometry;

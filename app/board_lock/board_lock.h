@@ -27,12 +27,13 @@ public:
     // released first.
     Taken acquire(std::string_view path, std::uint32_t wait_ms);
     void release();
-    bool held() const { return held_; }
+    bool held() const { return handle_ != no_handle; }
 
 private:
-    bool held_ = false;
-    // The open node's descriptor (Linux) or the mutex's handle (Windows).
-    std::intptr_t handle_ = -1;
+    static constexpr std::intptr_t no_handle = -1;
+    // The open node's descriptor (Linux) or the mutex's handle (Windows); no_handle while
+    // nothing is held.
+    std::intptr_t handle_ = no_handle;
 };
 
 }  // namespace board_lock

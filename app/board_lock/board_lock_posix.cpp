@@ -39,7 +39,6 @@ Taken BoardLock::acquire(std::string_view path, std::uint32_t wait_ms) {
     for (std::uint32_t waited = 0;; waited += retry_ms) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             handle_ = fd;
-            held_ = true;
             return Taken::taken;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
@@ -55,12 +54,11 @@ Taken BoardLock::acquire(std::string_view path, std::uint32_t wait_ms) {
 }
 
 void BoardLock::release() {
-    if (held_) {
+    if (held()) {
         // Closing the last descriptor of the open file ends the lock.
         ::close(static_cast<int>(handle_));
     }
-    held_ = false;
-    handle_ = -1;
+    handle_ = no_handle;
 }
 
 }  // namespace board_lock

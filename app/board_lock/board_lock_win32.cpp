@@ -24,18 +24,16 @@ Taken BoardLock::acquire(std::string_view path, std::uint32_t wait_ms) {
         return waited == WAIT_TIMEOUT ? Taken::busy : Taken::unlockable;
     }
     handle_ = reinterpret_cast<std::intptr_t>(mutex);
-    held_ = true;
     return Taken::taken;
 }
 
 void BoardLock::release() {
-    if (held_) {
+    if (held()) {
         const HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
         ::ReleaseMutex(mutex);
         ::CloseHandle(mutex);
     }
-    held_ = false;
-    handle_ = -1;
+    handle_ = no_handle;
 }
 
 }  // namespace board_lock

@@ -113,7 +113,7 @@ bool BoardSession::reconnect() {
 }
 
 int list_boards(const System& system, Output& output) {
-    std::array<board_list::ListedBoard, 64> listed{};
+    std::array<board_list::ListedBoard, tessel::max_devices> listed{};
     const std::size_t listed_count = system.list_boards ? system.list_boards(listed) : 0;
     if (uio_find(0, 0, 0, 0) == -1) {
         tell(output, {"the system's HID library cannot be used"});

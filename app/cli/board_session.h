@@ -11,6 +11,7 @@
 #include "bounded_text.h"
 #include "lcd_tool.h"
 #include "panel_display.h"
+#include "supported_boards.h"
 
 namespace lcd_tool {
 
@@ -39,7 +40,7 @@ private:
 
     const System& system_;
     Output& output_;
-    std::array<board_list::ListedBoard, 64> listed_{};
+    std::array<board_list::ListedBoard, tessel::max_devices> listed_{};
     std::size_t listed_count_ = 0;
     bool listing_matches_ = false;
     bool path_known_ = false;

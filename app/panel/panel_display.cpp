@@ -14,23 +14,8 @@ namespace {
 constexpr std::uint8_t blank = 0x20;
 constexpr std::int16_t set_cgram_address = 0x40;
 constexpr std::int16_t set_ddram_address = 0x80;
-constexpr std::int16_t display_control = 0x0C;  // display on
-constexpr std::int16_t cursor_on = 0x02;
-constexpr std::int16_t blink_on = 0x01;
 constexpr int user_codes = 16;  // 0x00-0x0F show the eight slots twice
 constexpr int promille_whole = 1000;
-
-std::int16_t display_control_for(Cursor cursor) {
-    switch (cursor) {
-    case Cursor::underline:
-        return display_control | cursor_on;
-    case Cursor::block:
-        return display_control | blink_on;
-    case Cursor::off:
-        break;
-    }
-    return display_control;
-}
 
 std::uint8_t glyph_bits(std::uint8_t row) {
     return static_cast<std::uint8_t>(row & 0x1F);
@@ -145,28 +130,25 @@ void Display::bar_cell(int column, int line, int lit, int steps, bool vertical) 
     put(column, line, code);
 }
 
-void Display::hbar(int column, int line, int length, int promille) {
+// A bar of `length` cells, `cell_steps` steps to a cell: rightwards, or upwards.
+void Display::bar(int column, int line, int length, int promille, int cell_steps, bool vertical) {
     if (length <= 0) {
         return;
     }
-    const int steps = length * glyphs::hbar_steps;
+    const int steps = length * cell_steps;
     const int lit = (std::clamp(promille, 0, promille_whole) * steps + promille_whole / 2) / promille_whole;
-    for (int cell = 0; cell * glyphs::hbar_steps < lit; ++cell) {
-        bar_cell(column + cell, line, std::clamp(lit - cell * glyphs::hbar_steps, 0, glyphs::hbar_steps),
-                 glyphs::hbar_steps, false);
+    for (int cell = 0; cell * cell_steps < lit; ++cell) {
+        bar_cell(vertical ? column : column + cell, vertical ? line - cell : line,
+                 std::clamp(lit - cell * cell_steps, 0, cell_steps), cell_steps, vertical);
     }
 }
 
+void Display::hbar(int column, int line, int length, int promille) {
+    bar(column, line, length, promille, glyphs::hbar_steps, false);
+}
+
 void Display::vbar(int column, int line, int length, int promille) {
-    if (length <= 0) {
-        return;
-    }
-    const int steps = length * glyphs::vbar_steps;
-    const int lit = (std::clamp(promille, 0, promille_whole) * steps + promille_whole / 2) / promille_whole;
-    for (int cell = 0; cell * glyphs::vbar_steps < lit; ++cell) {
-        bar_cell(column, line - cell, std::clamp(lit - cell * glyphs::vbar_steps, 0, glyphs::vbar_steps),
-                 glyphs::vbar_steps, true);
-    }
+    bar(column, line, length, promille, glyphs::vbar_steps, true);
 }
 
 bool Display::icon(int column, int line, Icon icon) {
@@ -283,10 +265,9 @@ void Display::send_plan() {
         problem.counter_space = counter_ == Counter::ddram ? flush::Space::ddram : flush::Space::cgram;
         problem.counter = counter_position_;
     }
-    const auto instruction_image = static_cast<std::int16_t>(8 + 2 * aux_line);
-    problem.last_register = last_control == instruction_image         ? flush::Register::instruction
-                            : last_control == instruction_image + 1 ? flush::Register::data
-                                                                    : flush::Register::unknown;
+    problem.last_register = last_control == lcd_control_image(0)   ? flush::Register::instruction
+                            : last_control == lcd_control_image(1) ? flush::Register::data
+                                                                   : flush::Register::unknown;
     const Cursor cursor = effective_cursor();
     if (cursor != Cursor::off) {
         problem.final_position = flush::ddram_position(cell_address(geometry_, cursor_column_, cursor_line_));
@@ -296,7 +277,8 @@ void Display::send_plan() {
     const flush::Plan plan = flush::plan_flush(problem);
     planned_reports_ = plan.cost;
     auto send_display_control = [&] {
-        lcd_write_instruction(display_control_for(cursor));
+        // The underline is the controller's cursor; the block is its blinking cell.
+        lcd_display_control(1, cursor == Cursor::underline ? 1 : 0, cursor == Cursor::block ? 1 : 0);
         cursor_shown_ = cursor;
         cursor_shown_known_ = true;
     };

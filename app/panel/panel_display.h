@@ -114,6 +114,7 @@ private:
     // A slot showing `rows` for a bar or icon: one that already holds them, else a free one;
     // -1 when all eight are taken in this frame.
     int layer_slot(const GlyphRows& rows);
+    void bar(int column, int line, int length, int promille, int cell_steps, bool vertical);
     void bar_cell(int column, int line, int lit, int steps, bool vertical);
     Cursor effective_cursor() const;
 

@@ -85,6 +85,10 @@ void lcd_transfer(std::int16_t value, std::int16_t control_image, std::int16_t s
     last_control = control_image;
 }
 
+std::int16_t lcd_control_image(std::int16_t register_select) {
+    return transfer_image(register_select);
+}
+
 void lcd_write_instruction(std::int16_t value) {
     lcd_transfer(value, transfer_image(0), panel_select_mask);
 }

@@ -28,3 +28,6 @@ void lcd_write_instruction(std::int16_t value);
 void lcd_write_data(std::int16_t value);
 void lcd_transfer(std::int16_t value, std::int16_t control_image, std::int16_t select_mask);
 void lcd_control_idle();
+// The control image of a transfer with this register select (0 instruction, 1 character
+// data) at the current auxiliary line: what last_control holds after such a transfer.
+std::int16_t lcd_control_image(std::int16_t register_select);

@@ -32,7 +32,7 @@ ReportParser::Event ReportParser::take(char c) {
         return ++comment_length_ > longest_comment ? refuse(Fault::comment_too_long) : Event::none;
     }
     if (!line_.take(c)) {
-        return refuse(line_.too_long() ? Fault::report_too_long : Fault::not_hex);
+        return refuse(line_fault());
     }
     return Event::none;
 }
@@ -62,11 +62,15 @@ ReportParser::Event ReportParser::end_line() {
     comment_length_ = 0;
     ended_ = true;
     if (!line_.finish()) {
-        fault_ = line_.too_long() ? Fault::report_too_long : Fault::not_hex;
+        fault_ = line_fault();
         line_.clear();
         return Event::malformed;
     }
     return line_.bytes().empty() ? Event::none : Event::report;
+}
+
+ReportParser::Fault ReportParser::line_fault() const {
+    return line_.too_long() ? Fault::report_too_long : Fault::not_hex;
 }
 
 ReportParser::Event ReportParser::refuse(Fault fault) {
@@ -87,14 +91,12 @@ ReportLine parse_report_line(std::string_view line) {
         line.remove_suffix(1);
     }
     ReportParser parser;
-    ReportParser::Event event = ReportParser::Event::none;
     for (const char c : line) {
         if (parser.take(c) == ReportParser::Event::malformed) {
             return {ReportLine::Kind::malformed, {}};
         }
     }
-    event = parser.finish();
-    switch (event) {
+    switch (parser.finish()) {
     case ReportParser::Event::report:
         return {ReportLine::Kind::report, {parser.report().begin(), parser.report().end()}};
     case ReportParser::Event::malformed:

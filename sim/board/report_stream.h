@@ -43,6 +43,8 @@ public:
 
 private:
     Event end_line();
+    // Why the line so far cannot be a report: too long, or a byte that is not hex.
+    Fault line_fault() const;
     Event refuse(Fault fault);
 
     HexBytesReader line_{longest_report};

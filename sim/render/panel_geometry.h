@@ -10,8 +10,6 @@ namespace sim::render {
 
 inline constexpr int columns = 16;
 inline constexpr int lines = 2;
-inline constexpr int max_columns = 40;
-inline constexpr int max_lines = 4;
 inline constexpr int dot_columns = 5;
 inline constexpr int dot_rows = 8;  // row 7 is the cursor's
 

@@ -18,7 +18,7 @@ struct PanelState {
     bool display_on = false;
     bool cursor_on = false;
     bool blink_on = false;
-    std::array<std::array<std::uint8_t, max_columns>, max_lines> codes{};
+    std::array<std::array<std::uint8_t, Hd44780::max_visible_columns>, Hd44780::max_visible_lines> codes{};
     std::array<std::uint8_t, Hd44780::cgram_size> cgram{};
     int cursor_line = -1;  // -1: the address counter points at no visible cell
     int cursor_column = -1;

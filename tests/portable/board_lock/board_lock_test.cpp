@@ -103,6 +103,7 @@ TEST_F(BoardLockTest, OtherBoardsAreApart) {
     const std::string other_path = path_ + "-other";
     std::ofstream(other_path) << "node";
     Holder first(path_);
+    ASSERT_TRUE(first.taken());
     BoardLock second;
     EXPECT_EQ(second.acquire(other_path, 0), Taken::taken);
     second.release();

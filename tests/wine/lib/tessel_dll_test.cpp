@@ -70,6 +70,15 @@ std::string lower(std::string text) {
     return text;
 }
 
+// The boxes a run brought up: this many, each with this caption and text.
+void expect_boxes(const std::vector<Box>& boxes, std::size_t count, const char* caption, const char* text) {
+    ASSERT_EQ(boxes.size(), count);
+    for (const Box& box : boxes) {
+        EXPECT_EQ(box.caption, caption);
+        EXPECT_EQ(box.text, text);
+    }
+}
+
 TEST(TesselDll, WithoutBoards) {
     const auto tessel = load_tessel(TESSEL_DLL);
     ASSERT_TRUE(tessel.complete());
@@ -98,12 +107,7 @@ TEST(TesselDll, HidLibraryMissing) {
     EXPECT_EQ(tessel.find(0, 0, 0, 0), -1);
     EXPECT_EQ(tessel.out(1, 10, 0, 0), -1);  // an empty table: the transfer tries again
     EXPECT_EQ(tessel.getdevs(0, 0, 0, 0), 0);
-    const std::vector<Box>& boxes = watcher.boxes();
-    ASSERT_EQ(boxes.size(), 2u);
-    for (const Box& box : boxes) {
-        EXPECT_EQ(box.caption, "ERRR");
-        EXPECT_EQ(box.text, "Error at Load 'hid.dll'");
-    }
+    expect_boxes(watcher.boxes(), 2, "ERRR", "Error at Load 'hid.dll'");
 }
 
 // Run with one supported board mocked behind a hidraw node that Wine's HID bus lists: the
@@ -150,12 +154,7 @@ TEST(TesselDll, HidLibraryWithoutGuid) {
     EXPECT_EQ(::GetModuleHandleA(system_hid.c_str()), nullptr) << "hid.dll still bound after the failure";
     EXPECT_EQ(tessel.find(0, 0, 0, 0), -1);
     EXPECT_EQ(tessel.getdevs(0, 0, 0, 0), 0);
-    const std::vector<Box>& boxes = watcher.boxes();
-    ASSERT_EQ(boxes.size(), 2u);
-    for (const Box& box : boxes) {
-        EXPECT_EQ(box.caption, "ERR");
-        EXPECT_EQ(box.text, "Error at HidD_GetHidGuid");
-    }
+    expect_boxes(watcher.boxes(), 2, "ERR", "Error at HidD_GetHidGuid");
 }
 
 // Run with a hid.dll planted beside the program and native DLLs preferred: only the

@@ -93,8 +93,9 @@ TEST(PanelRaster, AFourLineGlassDrawsEveryCellItHas) {
     panel.write_instruction(0x80 | 0x67);  // the last cell of line 3
     panel.write_data(0x41);
     const PanelImage image = draw_panel(panel_state(panel));
-    ASSERT_EQ(image.width, width_for(20));
-    ASSERT_EQ(image.height, height_for(4));
+    // 20 cells of 19 + 4 pixels less the last gap, 4 lines of 31 + 6 less the last, 12 around.
+    ASSERT_EQ(image.width, 480);
+    ASSERT_EQ(image.height, 166);
     expect_cell(image, 0, 0, letter_a);
     expect_cell(image, 0, 2, user_box);
     expect_cell(image, 3, 19, letter_a);
