@@ -7,7 +7,7 @@
 #include "morvel_settings.h"
 #include "tessel.h"
 
-namespace morvel_lcdd {
+namespace morvel::lcdd {
 
 bool BoardPresence::discover(Clock::time_point now) {
     last_look_ = now;
@@ -122,4 +122,4 @@ void BoardPresence::stop() {
     present_ = false;
 }
 
-}  // namespace morvel_lcdd
+}  // namespace morvel::lcdd

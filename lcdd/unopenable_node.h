@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace morvel_lcdd {
+namespace morvel::lcdd {
 
 // The node of the first such board, or "" when there is none.
 std::string unopenable_node();
 
-}  // namespace morvel_lcdd
+}  // namespace morvel::lcdd

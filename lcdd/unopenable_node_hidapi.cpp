@@ -4,7 +4,7 @@
 
 #include "supported_boards.h"
 
-namespace morvel_lcdd {
+namespace morvel::lcdd {
 
 std::string unopenable_node() {
     std::string found;
@@ -23,4 +23,4 @@ std::string unopenable_node() {
     return found;
 }
 
-}  // namespace morvel_lcdd
+}  // namespace morvel::lcdd

@@ -1,6 +1,6 @@
 #include "board_list.h"
 
-namespace board_list {
+namespace morvel::board_list {
 
 void ListedBoard::set_path(std::string_view text) {
     path_length = 0;
@@ -13,4 +13,4 @@ void ListedBoard::set_path(std::string_view text) {
     path[path_length] = '\0';
 }
 
-}  // namespace board_list
+}  // namespace morvel::board_list

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace board_list {
+namespace morvel::board_list {
 
 inline constexpr std::size_t path_capacity = 512;
 
@@ -31,4 +31,4 @@ using Lister = std::size_t (*)(std::span<ListedBoard> rows);
 // This system's listing.
 std::size_t list_supported_boards(std::span<ListedBoard> rows);
 
-}  // namespace board_list
+}  // namespace morvel::board_list

@@ -9,7 +9,7 @@
 #include "node_descriptor.h"
 #include "report_descriptor.h"
 
-namespace board_list {
+namespace morvel::board_list {
 namespace {
 
 // The report lengths, when the backend would admit the board: both its reports within
@@ -59,4 +59,4 @@ std::size_t list_supported_boards(std::span<ListedBoard> rows) {
     return count;
 }
 
-}  // namespace board_list
+}  // namespace morvel::board_list

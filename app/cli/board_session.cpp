@@ -4,7 +4,7 @@
 #include "messages.h"
 #include "tessel.h"
 
-namespace lcd_tool {
+namespace morvel::lcd_tool {
 namespace {
 
 // The rows' order is the library's only when both walks admitted the same boards; a board
@@ -80,11 +80,10 @@ int BoardSession::open(const BoardChoice& choice, std::uint32_t wait_ms) {
         tell(output_, {"the board is in use by another program"});
         return board_in_use;
     }
-    uio_seldev(row_, 0, 0, 0);
     return shown;
 }
 
-bool BoardSession::reconnect() {
+bool BoardSession::reconnect(panel::PanelBus& bus) {
     const std::int32_t count = discover();
     if (count <= 0) {
         return false;
@@ -108,7 +107,7 @@ bool BoardSession::reconnect() {
         path_known_ = true;
     }
     row_ = row;
-    uio_seldev(row_, 0, 0, 0);
+    bus.address_row(row_);
     return true;
 }
 
@@ -149,4 +148,4 @@ int list_boards(const System& system, Output& output) {
     return shown;
 }
 
-}  // namespace lcd_tool
+}  // namespace morvel::lcd_tool

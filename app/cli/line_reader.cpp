@@ -1,6 +1,6 @@
 #include "line_reader.h"
 
-namespace lcd_tool {
+namespace morvel::lcd_tool {
 
 bool LineReader::line_ready() const {
     for (std::size_t i = start_; i < end_; ++i) {
@@ -46,4 +46,4 @@ LineReader::Got LineReader::next(std::span<char>& line) {
     }
 }
 
-}  // namespace lcd_tool
+}  // namespace morvel::lcd_tool

@@ -15,6 +15,7 @@
 #include "local_clock.h"
 #include "unopenable_board.h"
 
+namespace morvel {
 namespace {
 
 class StandardStreams final : public lcd_tool::Output {
@@ -91,8 +92,10 @@ bool output_written(bool output_closed, bool wrote) {
 }
 
 }  // namespace
+}  // namespace morvel
 
 int main(int argc, char** argv) {
+    using namespace morvel;
     const bool output_closed = fill_closed_streams();
     // The tool writes a message in parts: buffered, it goes out in one write.
     std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
@@ -101,7 +104,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i], std::strlen(argv[i]));
     }
-    LocalClockLines clock;
+    clock::LocalClockLines clock;
     StandardInput input;
     const lcd_tool::System system{clock, unopenable_board_hint, board_list::list_supported_boards, input,
                                   steady_milliseconds};

@@ -8,7 +8,7 @@
 #include "lcd_tool.h"
 #include "panel_text.h"
 
-namespace lcd_tool {
+namespace morvel::lcd_tool {
 
 inline void tell(Output& output, std::initializer_list<std::string_view> parts) {
     output.err("morvel-lcd: ");
@@ -24,4 +24,4 @@ inline int usage_error(Output& output, std::initializer_list<std::string_view> p
     return bad_usage;
 }
 
-}  // namespace lcd_tool
+}  // namespace morvel::lcd_tool

@@ -4,7 +4,11 @@
 
 #include <string_view>
 
+namespace morvel {
+
 // A sentence naming the board's node and what stands in the way (the udev rule, by its
 // installed path, or what is wrong with the board's report descriptor), or "" when there
 // is no such board. Valid until the next call.
 std::string_view unopenable_board_hint();
+
+}  // namespace morvel

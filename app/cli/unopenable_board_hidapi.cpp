@@ -13,6 +13,7 @@
 #include "report_descriptor.h"
 #include "supported_boards.h"
 
+namespace morvel {
 namespace {
 
 constexpr char rule_name[] = "60-morvel-usbio.rules";
@@ -86,3 +87,5 @@ std::string_view unopenable_board_hint() {
     hid_free_enumeration(listed);
     return hint;
 }
+
+}  // namespace morvel

@@ -1,11 +1,11 @@
 #include "flush_plan.h"
 
-namespace panel::flush {
+namespace morvel::panel::flush {
 namespace {
 
 constexpr int infinite = 1 << 28;
-constexpr int line_span = 40;            // DDRAM positions per line in two-line mode
-constexpr std::uint8_t second_line = 0x40;
+constexpr int line_span = hd44780::line_positions;
+constexpr std::uint8_t second_line = hd44780::line_1_address;
 
 // An addressed run's first character also pays for its address and the two RS changes
 // around that instruction; the block arithmetic in plan_flush() takes one back where the run
@@ -423,4 +423,4 @@ Plan plan_flush(const Problem& problem) {
     return result;
 }
 
-}  // namespace panel::flush
+}  // namespace morvel::panel::flush

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace panel_text {
+namespace morvel::panel_text {
 namespace {
 
 struct Symbol {
@@ -215,4 +215,4 @@ Description describe_problem(const Conversion& conversion) {
     return description;
 }
 
-}  // namespace panel_text
+}  // namespace morvel::panel_text

@@ -23,13 +23,15 @@
 #include "simulated_bus.h"
 #include "usbio_board.h"
 
+using namespace morvel;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
 class FixedClock final : public panel_script::LineSource {
 public:
-    PanelText line_text(std::int16_t line) override { return line == 0 ? "2026/05/07 " : "09:05:03"; }
+    panel::PanelText line_text(std::int16_t line) override { return line == 0 ? "2026/05/07 " : "09:05:03"; }
 };
 
 std::string_view hint_for_test() {
@@ -647,9 +649,12 @@ TEST_F(LcdTool, CharmapScreensWithTheirCodes) {
         EXPECT_EQ(board_->panel().visible_code(0, 3 + i), 0xF0 + i);
         EXPECT_EQ(board_->panel().visible_code(1, 3 + i), 0xF8 + i);
     }
-    // Fifteen screens, a pause between each two, after the panel start's three waits.
+    // Fifteen screens, a pause between each two, after the panel start's three waits and
+    // the settling after its clear.
     const std::vector<sim::Step> waits = bus().steps_of(sim::Step::Kind::wait);
-    ASSERT_EQ(waits.size(), 3u + 14u);
+    ASSERT_EQ(waits.size(), 4u + 14u);
+    EXPECT_EQ((std::vector<std::uint32_t>{waits[0].value, waits[1].value, waits[2].value, waits[3].value}),
+              (std::vector<std::uint32_t>{3, 6, 3, 2}));
     EXPECT_EQ(waits.back().value, 3000u);
 }
 

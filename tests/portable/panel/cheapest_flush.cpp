@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace morvel;
+
 namespace test_support {
 namespace {
 

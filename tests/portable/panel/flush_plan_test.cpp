@@ -10,6 +10,8 @@
 #include "cheapest_flush.h"
 #include "flush_plan.h"
 
+using namespace morvel;
+
 namespace {
 
 using namespace panel::flush;
