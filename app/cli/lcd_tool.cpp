@@ -121,9 +121,11 @@ bool takes(const ValueOption& option, std::span<const Argument> args, std::size_
 // Seconds as sleep takes them, whole or with a fraction (5, 0.2, .5, 1.): in milliseconds,
 // the digits past the third after the point dropped.
 std::optional<std::uint32_t> milliseconds_of(std::string_view text) {
-    const std::size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    // Without substr, which could throw.
+    const std::size_t point = std::min(text.find('.'), text.size());
+    const std::string_view whole(text.data(), point);
+    const std::string_view fraction = point == text.size() ? std::string_view{}
+                                                           : std::string_view(text.data() + point + 1, text.size() - point - 1);
     if (whole.empty() && fraction.empty()) {
         return std::nullopt;
     }

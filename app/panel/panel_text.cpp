@@ -252,7 +252,7 @@ std::size_t whole_characters(std::string_view text, std::size_t most) {
     while (lead > 0 && most - lead < 3 && continues_a_character(text[lead])) {
         --lead;
     }
-    const Decoded decoded = decode(text.substr(lead));
+    const Decoded decoded = decode({text.data() + lead, text.size() - lead});
     return decoded.length > 0 && lead + decoded.length > most ? lead : most;
 }
 
