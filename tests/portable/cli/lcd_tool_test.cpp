@@ -685,7 +685,7 @@ INSTANTIATE_TEST_SUITE_P(Seconds, LcdToolDelay,
                                            DelayCase{"PointAtTheEnd", "1.", 1000},
                                            DelayCase{"PastMilliseconds", "0.0019", 1},
                                            DelayCase{"Whole", "3", 3000}, DelayCase{"ADay", "86400.000", 86400000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::case_name);
 
 // A fresh board's panel shows nothing until it is started: greet and bye start it as the
 // other commands do, unless the caller says it was.
@@ -756,7 +756,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"AtABoundary", "ab" + repeated("ｱ", 200), "ab" + repeated("ｱ", 14)},
                       CutCase{"InsideTwoByteCharacter", "a" + repeated("°", 300), "a" + repeated("ﾟ", 15)},
                       CutCase{"InsideFourByteCharacter", repeated("x", 510) + "\U0001F600", repeated("x", 16)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 // Input that cannot be read is no end of input: the run says so with its own status, and
 // a feed still shows the lines it read.
