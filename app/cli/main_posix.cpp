@@ -13,7 +13,7 @@
 #include "board_list.h"
 #include "lcd_tool.h"
 #include "local_clock.h"
-#include "unopenable_board.h"
+#include "unopenable_board_udev.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     }
     LocalClockLines clock;
     StandardInput input;
-    const lcd_tool::System system{clock, unopenable_board_hint, board_list::list_supported_boards, input,
+    const lcd_tool::System system{clock, board_list::list_supported_boards, unopenable_board_advice, input,
                                   steady_milliseconds};
     StandardStreams output;
     const int code = lcd_tool::run(args, system, output);
