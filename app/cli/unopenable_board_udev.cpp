@@ -22,7 +22,7 @@ bool installed_rule(char (&rule)[PATH_MAX]) {
     if (length > 0) {
         const std::string_view program(self, static_cast<std::size_t>(length));
         BoundedText<PATH_MAX> path;
-        path.append(program.substr(0, program.rfind('/') + 1), MORVEL_UDEV_RULES_FROM_BINDIR "/", rule_name);
+        path.append(std::string_view(program.data(), program.rfind('/') + 1), MORVEL_UDEV_RULES_FROM_BINDIR "/", rule_name);
         char wanted[PATH_MAX];
         const std::string_view text = path.view();
         if (text.size() < sizeof wanted) {
