@@ -128,7 +128,8 @@ std::string_view utf8_of(char32_t character, std::array<char, 4>& room) {
 }  // namespace
 
 // Control characters would act on the terminal rather than show, and the bidirectional and
-// format controls would reorder or hide the text around them: name them by number only.
+// format controls (every character of Unicode 15's category Cf) and the line and paragraph
+// separators would reorder, join, hide or break the text around them: name them by number only.
 bool printable(char32_t character) {
     if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) {
         return false;
@@ -136,8 +137,10 @@ bool printable(char32_t character) {
     constexpr struct {
         char32_t first, last;
     } invisible[] = {
-        {0x00AD, 0x00AD}, {0x061C, 0x061C}, {0x180E, 0x180E}, {0x200B, 0x200F}, {0x2028, 0x202E},
-        {0x2060, 0x2064}, {0x2066, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}, {0xE0001, 0xE0001},
+        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+        {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
+        {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+        {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
         {0xE0020, 0xE007F},
     };
     for (const auto& range : invisible) {
