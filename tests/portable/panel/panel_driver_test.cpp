@@ -54,8 +54,9 @@ TEST_F(PanelDriverTest, ShutdownAfterEarlierTransfersMakesNineteenCalls) {
     for (const int code : {0x20, 0x2D, 0x2D, 0x2D, 0x20, 0xBC, 0xAD, 0xB3, 0xD8, 0xAE, 0xB3, 0x20, 0x2D, 0x2D, 0x2D}) {
         expected.push_back(byte(code));
     }
-    EXPECT_EQ(take_calls(), expected);
-    EXPECT_EQ(expected.size(), 19u);
+    const Calls taken = take_calls();
+    EXPECT_EQ(taken.size(), 19u);
+    EXPECT_EQ(taken, expected);
 }
 
 // Port 1 is written before a byte only when the control image differs from the last one.
