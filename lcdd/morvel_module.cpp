@@ -13,7 +13,6 @@
 #include "lcdd_driver.h"
 #include "morvel_settings.h"
 #include "panel_display.h"
-#include "unopenable_node.h"
 
 #define MORVEL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -41,7 +40,7 @@ void tell(int level, const char* message) {
 
 struct Module {
     Module(const lcdd::Settings& settings)
-        : presence(settings.board, tell, {morvel::board_list::list_supported_boards, lcdd::unopenable_node}),
+        : presence(settings.board, tell, {morvel::board_list::list_supported_boards}),
           display(settings.geometry, presence, panel::PanelBus(settings.board)) {}
 
     BoardPresence presence;
