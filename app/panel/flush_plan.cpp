@@ -87,7 +87,37 @@ struct Order {
     int start = 0;              // the sweep begins here: the counter when it is in this order
     bool counter_here = false;  // a run may be carried on from `start`
     int final = -1;             // a run ending before here leaves the counter at the final position
+    bool crossable = true;      // a run of a cheapest plan may cross from start - 1 to start
 };
+
+// A place no run of a cheapest plan crosses, for an order with no run carried on: after a
+// blocked position; or in the middle of four positions that need nothing, away from the
+// final position. (A run over such a middle would be cheaper trimmed where it begins or
+// ends there, or split, which saves four characters for a later address's three.)
+bool uncrossed_place(const SpaceNeeds& needs, int final, int& place) {
+    const int size = needs.size;
+    auto need_at = [&](int p) { return needs.need[static_cast<std::size_t>((p % size + size) % size)]; };
+    for (int p = 0; p < size; ++p) {
+        if (need_at(p - 1) == Need::blocked) {
+            place = p;
+            return true;
+        }
+    }
+    for (int p = 0; p < size; ++p) {
+        bool quiet = true;
+        for (int q = p - 2; q <= p + 1; ++q) {
+            quiet = quiet && need_at(q) != Need::required;
+        }
+        for (int q = p - 1; q <= p + 2 && final >= 0; ++q) {
+            quiet = quiet && (q % size + size) % size != final;
+        }
+        if (quiet) {
+            place = p;
+            return true;
+        }
+    }
+    return false;
+}
 
 // How the state at a position was reached from the one before it.
 struct Move {
@@ -98,6 +128,142 @@ struct Move {
 };
 using Moves = std::array<std::array<Move, state_count>, max_positions>;
 
+// One way from a state before a position to one after it, and the reports it adds.
+struct Transition {
+    std::uint8_t to;
+    std::uint16_t cost;  // reports times tie_scale, plus one for a run begun
+    Move move;
+};
+
+// On a tie in reports the sweep keeps the plan with fewer runs: a run that keeps going.
+constexpr int tie_scale = 128;
+
+// What a position is to the sweep: what it needs, whether the final position is there,
+// and whether it is the sweep's first (where a carried-on run cannot end having written).
+struct PositionKind {
+    Need need;
+    bool at_final;
+    bool first;
+};
+
+// Every transition from state `from` at a position of this kind.
+template <class Visit>
+constexpr void transitions_from(int from, const PositionKind& kind, Visit visit) {
+    const State s = state_at(from);
+    for (int carried_writes = 0; carried_writes < 2; ++carried_writes) {
+        if (carried_writes && s.carried != Carried::writing) {
+            continue;
+        }
+        State c = s;
+        bool carried_ends_here = false;
+        if (!carried_writes && s.carried == Carried::writing) {
+            c.carried = kind.first ? Carried::unused : Carried::ended;
+            carried_ends_here = !kind.first;
+        }
+        // The carried-on run ending here may be the one that ends at the final position.
+        for (int mark = 0; mark < 2; ++mark) {
+            State m = c;
+            if (mark) {
+                if (!(carried_ends_here && kind.at_final && s.ending == Ending::none)) {
+                    continue;
+                }
+                m.ending = Ending::carried;
+            }
+            auto offer = [&](const State& to, bool addressed_writes, bool opens, int reports) {
+                const bool writes = carried_writes || addressed_writes;
+                if ((kind.need == Need::required && !writes) || (kind.need == Need::blocked && writes)) {
+                    return;
+                }
+                visit(Transition{static_cast<std::uint8_t>(index_of(to)),
+                                 static_cast<std::uint16_t>(reports * tie_scale + opens),
+                                 Move{static_cast<std::uint8_t>(from), carried_writes == 1, addressed_writes, opens}});
+            };
+            const int written = carried_writes * report_costs.character;
+            // The addressed layer: carry on; or close (perhaps as the run that ends at the
+            // final position), and perhaps open a new run here.
+            if (m.open) {
+                offer(m, true, false, written + report_costs.character);
+            }
+            const int open_cost = (m.addressed ? later_address : first_address) + report_costs.character;
+            for (int close_final = 0; close_final < 2; ++close_final) {
+                State closed = m;
+                if (close_final) {
+                    if (!(m.open && kind.at_final && m.ending == Ending::none)) {
+                        continue;
+                    }
+                    closed.ending = Ending::addressed;
+                }
+                closed.open = false;
+                offer(closed, false, false, written);
+                State opened = closed;
+                opened.open = true;
+                opened.addressed = true;
+                offer(opened, true, true, written + open_cost);
+            }
+        }
+    }
+}
+
+constexpr int transition_count(const PositionKind& kind) {
+    int count = 0;
+    for (int from = 0; from < state_count; ++from) {
+        transitions_from(from, kind, [&](const Transition&) { ++count; });
+    }
+    return count;
+}
+
+constexpr int most_transitions() {
+    int most = 0;
+    for (int need = 0; need < 3; ++need) {
+        for (int at_final = 0; at_final < 2; ++at_final) {
+            for (int first = 0; first < 2; ++first) {
+                const int count = transition_count({static_cast<Need>(need), at_final == 1, first == 1});
+                most = count > most ? count : most;
+            }
+        }
+    }
+    return most;
+}
+
+constexpr int max_transitions = most_transitions();
+static_assert(max_transitions < 256, "a state's transitions are found by 8-bit offsets");
+
+// The transitions at a position of one kind, grouped by the state they leave, so that a
+// sweep looks only at the states it has reached.
+struct TransitionList {
+    std::array<Transition, max_transitions> list{};
+    std::array<std::uint8_t, state_count + 1> begin{};  // of each state's transitions in list
+
+    void fill(const PositionKind& kind) {
+        int count = 0;
+        for (int from = 0; from < state_count; ++from) {
+            begin[static_cast<std::size_t>(from)] = static_cast<std::uint8_t>(count);
+            transitions_from(from, kind, [&](const Transition& t) { list[static_cast<std::size_t>(count++)] = t; });
+        }
+        begin[state_count] = static_cast<std::uint8_t>(count);
+    }
+};
+
+// The transitions of every kind of position: [need][at_final][first].
+struct TransitionTable {
+    std::array<std::array<std::array<TransitionList, 2>, 2>, 3> kinds{};
+
+    TransitionTable() {
+        for (int need = 0; need < 3; ++need) {
+            for (int at_final = 0; at_final < 2; ++at_final) {
+                for (int first = 0; first < 2; ++first) {
+                    kinds[static_cast<std::size_t>(need)][static_cast<std::size_t>(at_final)]
+                         [static_cast<std::size_t>(first)]
+                             .fill({static_cast<Need>(need), at_final == 1, first == 1});
+                }
+            }
+        }
+    }
+    const TransitionList& at(const PositionKind& kind) const {
+        return kinds[static_cast<std::size_t>(kind.need)][kind.at_final ? 1 : 0][kind.first ? 1 : 0];
+    }
+};
+
 // The cheapest plan of each key for one way of crossing the order's end: with `wrapping`,
 // an addressed run is writing at the sweep's start, the one that began last and carries on
 // over the end; without, none crosses it. Runs carried on and addressed may overlap (the
@@ -107,7 +273,7 @@ struct SweepResult {
     std::array<std::uint8_t, key_count> last_state{};
 };
 
-SweepResult sweep(const Order& order, bool wrapping, Moves* moves) {
+SweepResult sweep(const Order& order, const TransitionTable& table, bool wrapping, Moves* moves) {
     const SpaceNeeds& needs = *order.needs;
     const int size = needs.size;
     std::array<int, state_count> now{};
@@ -119,79 +285,23 @@ SweepResult sweep(const Order& order, bool wrapping, Moves* moves) {
     now[index_of(first)] = 0;
     for (int j = 0; j < size; ++j) {
         const int p = (order.start + j) % size;
-        const Need need = needs.need[static_cast<std::size_t>(p)];
-        const bool at_final = p == order.final;
+        const TransitionList& kind = table.at({needs.need[static_cast<std::size_t>(p)], p == order.final, j == 0});
         next.fill(infinite);
-        // Runs that carry on are offered first, so that on a tie a run keeps going.
-        for (int pass = 0; pass < 2; ++pass) {
-        const bool carrying_on = pass == 0;
         for (int from = 0; from < state_count; ++from) {
             if (now[from] >= infinite) {
                 continue;
             }
-            const State s = state_at(from);
-            // The carried-on run writes here, or has ended here or before.
-            for (int carried_writes = 0; carried_writes < 2; ++carried_writes) {
-                State c = s;
-                if (carried_writes && s.carried != Carried::writing) {
-                    continue;
-                }
-                bool carried_ends_here = false;
-                if (!carried_writes && s.carried == Carried::writing) {
-                    c.carried = j > 0 ? Carried::ended : Carried::unused;
-                    carried_ends_here = j > 0;
-                }
-                // The carried-on run ending here may be the one that ends at the final position.
-                for (int mark = 0; mark < 2; ++mark) {
-                    State m = c;
-                    if (mark) {
-                        if (!(carried_ends_here && at_final && s.ending == Ending::none)) {
-                            continue;
-                        }
-                        m.ending = Ending::carried;
-                    }
-                    // The addressed layer: carry on, close (perhaps as the run that ends at
-                    // the final position), and perhaps open a new run here.
-                    auto relax = [&](const State& to, bool addressed_writes, bool opens, int cost) {
-                        const bool writes = carried_writes || addressed_writes;
-                        if ((need == Need::required && !writes) || (need == Need::blocked && writes)) {
-                            return;
-                        }
-                        const int index = index_of(to);
-                        if (cost < next[index]) {
-                            next[index] = cost;
-                            if (moves) {
-                                (*moves)[static_cast<std::size_t>(j)][static_cast<std::size_t>(index)] = {
-                                    static_cast<std::uint8_t>(from), carried_writes == 1, addressed_writes, opens};
-                            }
-                        }
-                    };
-                    const int base = now[from] + carried_writes * report_costs.character;
-                    const int open_cost = (m.addressed ? later_address : first_address) + report_costs.character;
-                    if (carrying_on) {
-                        if (m.open) {
-                            relax(m, true, false, base + report_costs.character);
-                        }
-                        continue;
-                    }
-                    for (int close_final = 0; close_final < 2; ++close_final) {
-                        State closed = m;
-                        if (close_final) {
-                            if (!(m.open && at_final && m.ending == Ending::none)) {
-                                continue;
-                            }
-                            closed.ending = Ending::addressed;
-                        }
-                        closed.open = false;
-                        relax(closed, false, false, base);
-                        State opened = closed;
-                        opened.open = true;
-                        opened.addressed = true;
-                        relax(opened, true, true, base + open_cost);
+            for (int i = kind.begin[static_cast<std::size_t>(from)]; i < kind.begin[static_cast<std::size_t>(from) + 1];
+                 ++i) {
+                const Transition& t = kind.list[static_cast<std::size_t>(i)];
+                const int cost = now[from] + t.cost;
+                if (cost < next[t.to]) {
+                    next[t.to] = cost;
+                    if (moves) {
+                        (*moves)[static_cast<std::size_t>(j)][t.to] = t.move;
                     }
                 }
             }
-        }
         }
         now = next;
     }
@@ -207,8 +317,8 @@ SweepResult sweep(const Order& order, bool wrapping, Moves* moves) {
         const State s = state_at(from);
         auto offer = [&](const Key& key) {
             const int index = index_of(key);
-            if (now[from] < result.cost[index]) {
-                result.cost[index] = now[from];
+            if (now[from] / tie_scale < result.cost[index]) {
+                result.cost[index] = now[from] / tie_scale;
                 result.last_state[index] = static_cast<std::uint8_t>(from);
             }
         };
@@ -234,18 +344,31 @@ SweepResult sweep(const Order& order, bool wrapping, Moves* moves) {
 struct Outcome {
     std::array<int, key_count> cost{};
     std::array<bool, key_count> wrapping{};
+    bool nothing = false;  // the order needs no runs at all
 };
 
-Outcome solve(const Order& order) {
+Outcome solve(const Order& order, const TransitionTable& table) {
     Outcome outcome;
-    const SweepResult plain = sweep(order, false, nullptr);
+    // Nothing to write and no run to carry on to the final position: no runs. (An
+    // addressed run made only to end at the final position costs more than setting it.)
+    bool any_required = false;
+    for (int p = 0; p < order.needs->size; ++p) {
+        any_required = any_required || order.needs->need[static_cast<std::size_t>(p)] == Need::required;
+    }
+    if (!any_required && (order.final < 0 || !order.counter_here)) {
+        outcome.cost.fill(infinite);
+        outcome.cost[index_of(Key{})] = 0;
+        outcome.nothing = true;
+        return outcome;
+    }
+    const SweepResult plain = sweep(order, table, false, nullptr);
     outcome.cost = plain.cost;
     const int size = order.needs->size;
     const int before_start = (order.start + size - 1) % size;
     // A run can cross the sweep's end only where neither side is blocked.
-    if (order.needs->need[static_cast<std::size_t>(before_start)] != Need::blocked &&
+    if (order.crossable && order.needs->need[static_cast<std::size_t>(before_start)] != Need::blocked &&
         order.needs->need[static_cast<std::size_t>(order.start)] != Need::blocked) {
-        const SweepResult crossing = sweep(order, true, nullptr);
+        const SweepResult crossing = sweep(order, table, true, nullptr);
         for (int key = 0; key < key_count; ++key) {
             if (crossing.cost[key] < outcome.cost[key]) {
                 outcome.cost[key] = crossing.cost[key];
@@ -264,11 +387,14 @@ struct Traced {
 
 // The runs of one key, read back from the sweep's moves: the carried-on run first, then
 // the addressed runs in the sweep's order.
-Traced trace(const Order& order, const Outcome& outcome, int key) {
+Traced trace(const Order& order, const TransitionTable& table, const Outcome& outcome, int key) {
     Traced traced;
+    if (outcome.nothing) {
+        return traced;
+    }
     const int size = order.needs->size;
     Moves moves{};
-    const SweepResult result = sweep(order, outcome.wrapping[key], &moves);
+    const SweepResult result = sweep(order, table, outcome.wrapping[key], &moves);
     std::array<bool, max_positions> carried_writes{};
     std::array<bool, max_positions> addressed_writes{};
     std::array<bool, max_positions> opens{};
@@ -451,6 +577,9 @@ Plan plan_flush(const Problem& problem) {
         order.counter_here = counter_here;
         order.start = counter_here ? start : 0;
         order.final = final;
+        if (!counter_here) {
+            order.crossable = !uncrossed_place(needs, final, order.start);
+        }
         return order;
     };
     const bool counter_in_ddram = counter_known && problem.counter_space == Space::ddram;
@@ -460,8 +589,9 @@ Plan plan_flush(const Problem& problem) {
     // After a clear the counter is at 0x00, position 0.
     const Order cleared = order_of(problem.ddram_cleared, Space::ddram, true, 0, problem.final_position);
 
-    const Outcome dd = solve(ddram);
-    const Outcome cg = solve(cgram);
+    const TransitionTable table;
+    const Outcome dd = solve(ddram, table);
+    const Outcome cg = solve(cgram, table);
     Combination best;
     for (int dd_key = 0; dd_key < key_count; ++dd_key) {
         for (int cg_key = 0; cg_key < key_count; ++cg_key) {
@@ -470,10 +600,17 @@ Plan plan_flush(const Problem& problem) {
             }
         }
     }
-    // A clear costs at least its own reports: weigh it only when that could still win.
+    // A clear costs at least its own reports and a character for each cell it leaves to
+    // write: weigh it only when that could still win.
     Outcome dd_cleared;
-    if (problem.clear_allowed && clear_reports(problem.delay_mult) < best.cost) {
-        dd_cleared = solve(cleared);
+    int least_with_clear = clear_reports(problem.delay_mult);
+    for (int p = 0; p < problem.ddram_cleared.size; ++p) {
+        if (problem.ddram_cleared.need[static_cast<std::size_t>(p)] == Need::required) {
+            least_with_clear += report_costs.character;
+        }
+    }
+    if (problem.clear_allowed && least_with_clear < best.cost) {
+        dd_cleared = solve(cleared, table);
         for (int dd_key = 0; dd_key < key_count; ++dd_key) {
             for (int cg_key = 0; cg_key < key_count; ++cg_key) {
                 if (dd_cleared.cost[dd_key] < infinite && cg.cost[cg_key] < infinite) {
@@ -488,8 +625,8 @@ Plan plan_flush(const Problem& problem) {
     result.set_final = best.set_final;
     result.clear = best.clear;
     result.display_control = problem.display_control;
-    const Traced dd_runs = trace(best.clear ? cleared : ddram, best.clear ? dd_cleared : dd, best.dd_key);
-    const Traced cg_runs = trace(cgram, cg, best.cg_key);
+    const Traced dd_runs = trace(best.clear ? cleared : ddram, table, best.clear ? dd_cleared : dd, best.dd_key);
+    const Traced cg_runs = trace(cgram, table, cg, best.cg_key);
     auto add = [&](const Run& run) { result.runs[static_cast<std::size_t>(result.run_count++)] = run; };
     // The blocks in order: a CGRAM run carried on (before a clear, or the one carried-on
     // run), DDRAM's carried-on run, CGRAM's addressed runs, then DDRAM's with the run that
