@@ -386,7 +386,7 @@ struct Traced {
 };
 
 // The runs of one key, read back from the sweep's moves: the carried-on run first, then
-// the addressed runs in the sweep's order.
+// the addressed runs in address order.
 Traced trace(const Order& order, const TransitionTable& table, const Outcome& outcome, int key) {
     Traced traced;
     if (outcome.nothing) {
@@ -423,7 +423,9 @@ Traced trace(const Order& order, const TransitionTable& table, const Outcome& ou
     if (carried_length > 0) {
         add(0, carried_length, false);
     }
-    for (int j = 0; j < size; ++j) {
+    // In address order, whatever the sweep's start.
+    for (int p = 0; p < size; ++p) {
+        const int j = (p - order.start + size) % size;
         if (!opens[static_cast<std::size_t>(j)]) {
             continue;
         }

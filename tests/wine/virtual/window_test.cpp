@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "panel_geometry.h"
+#include "panel_picture_layout.h"
 #include "virtual_dll.h"
 
 namespace {
