@@ -27,6 +27,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "case_names.h"
 #include "character_rom.h"
 #include "icon_shapes.h"
 #include "lcdd_client.h"
@@ -646,7 +647,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, LcddAsNobody,
     testing::Values(UdevSetUp{"BoardRuleAlone", {"60-morvel-usbio.rules"}, false},
                     UdevSetUp{"WithTheLcddRule", {"60-morvel-usbio.rules", "61-morvel-lcdd.rules"}, true}),
-    [](const testing::TestParamInfo<UdevSetUp>& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 std::string read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -716,7 +717,7 @@ TEST_P(LcddCursor, StandsWhereTheClientPutsIt) {
 INSTANTIATE_TEST_SUITE_P(Kinds, LcddCursor,
                          testing::Values(CursorCase{"On", "on", false, true}, CursorCase{"Block", "block", false, true},
                                          CursorCase{"Under", "under", true, false}),
-                         [](const testing::TestParamInfo<CursorCase>& info) { return std::string(info.param.name); });
+                         test_support::case_name);
 
 struct BadSetting {
     const char* key;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "case_names.h"
 #include "board_lock.h"
 #include "library_reset.h"
 #include "fresh_library.h"
@@ -229,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"GreetOverShowWithoutClear", {{"show", "zzzzzzzzzzzzzzzzzz", "y"}, {"greet"}},
                     "ﾊﾝﾖｳUSB-IO + LCD", "MORVEL   by TIRO"},
         SessionCase{"Bye", {{"greet"}, {"bye"}}, " --- ｼｭｳﾘｮｳ --- ", std::string(16, ' ')}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 // Data writes carry the RS bit: each is one cell's character.
 std::size_t data_writes(const std::vector<Bytes>& sent) {
@@ -281,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {forty_four.substr(0, 20), padded("2", 19), padded("3", 19), padded("4", 19)}, 23},
                       ClipCase{"SecondLineToo", {"show", "x", forty_four}, {padded("x", 15), forty_four.substr(0, 16)},
                                17}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST_F(LcdTool, BoardOptionPicksTheRow) {
     const auto second = std::make_shared<sim::UsbIoBoard>();
@@ -385,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "morvel-lcd: no board 1: 1 board found, numbered from 0\n"},
         FailureCase{"NoSuchBoardOfTwo", 2, {"--board", "2", "clock"}, 1,
                     "morvel-lcd: no board 2: 2 boards found, numbered from 0\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST_F(LcdTool, NoBoardAddsWhatTheSystemCanTell) {
     const ToolRun result = run({"greet"}, hint_for_test);
@@ -532,7 +533,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "morvel-lcd: input line 2: byte 0xFF is not UTF-8; shown as ?\n"},
         FeedCase{"PanelSymbols", "25\u00B0C \u00A51200\n\uFF8A\uFF9B\uFF70\n", padded("25\uFF9FC \u00A51200", 6),
                  padded("\uFF8A\uFF9B\uFF70", 13), ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 // After the first frame only what changed goes out: one cell costs its address and its
 // character, each after its control image.
@@ -684,7 +685,7 @@ INSTANTIATE_TEST_SUITE_P(Seconds, LcdToolDelay,
                                            DelayCase{"PointAtTheEnd", "1.", 1000},
                                            DelayCase{"PastMilliseconds", "0.0019", 1},
                                            DelayCase{"Whole", "3", 3000}, DelayCase{"ADay", "86400.000", 86400000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::case_name);
 
 // A fresh board's panel shows nothing until it is started: greet and bye start it as the
 // other commands do, unless the caller says it was.
@@ -755,7 +756,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"AtABoundary", "ab" + repeated("ｱ", 200), "ab" + repeated("ｱ", 14)},
                       CutCase{"InsideTwoByteCharacter", "a" + repeated("°", 300), "a" + repeated("ﾟ", 15)},
                       CutCase{"InsideFourByteCharacter", repeated("x", 510) + "\U0001F600", repeated("x", 16)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 // Input that cannot be read is no end of input: the run says so with its own status, and
 // a feed still shows the lines it read.

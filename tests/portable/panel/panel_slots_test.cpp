@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "case_names.h"
 #include "character_rom.h"
 #include "fresh_library.h"
 #include "panel_display.h"
@@ -156,6 +157,6 @@ INSTANTIATE_TEST_SUITE_P(
         PartialCell{"ThreeEighthsUp", true, 375, sim::Glyph{0, 0, 0, 0, 0, lit, lit, lit}},
         PartialCell{"HalfUp", true, 500, sim::Glyph{0, 0, 0, 0, lit, lit, lit, lit}},
         PartialCell{"SevenEighthsUp", true, 875, sim::Glyph{0, lit, lit, lit, lit, lit, lit, lit}}),
-    [](const ::testing::TestParamInfo<PartialCell>& info) { return info.param.name; });
+    test_support::case_name);
 
 }  // namespace

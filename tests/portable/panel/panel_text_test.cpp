@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "case_names.h"
 #include "character_rom.h"
 #include "panel_text.h"
 
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"BeyondUnicode", "\xF4\x90\x80\x80", "", Problem::not_utf8, 1, 0, 0xF4},
         ConversionCase{"BadSecondByte", "x\xE3(\xB1", "", Problem::not_utf8, 2, 0, 0xE3},
         ConversionCase{"Latin1Byte", "caf\xE9", "", Problem::not_utf8, 4, 0, 0xE9}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 // Whatever converts, the panel shows as typed: checked against the emulated ROM's own readings.
 TEST(PanelText, EveryCodeTheRomShowsConvertsBackToItsReading) {

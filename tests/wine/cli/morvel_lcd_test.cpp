@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 // Before windows.h, whose "interface" macro the simulation's headers would meet.
+#include "case_names.h"
 #include "panel_frames.h"
 
 #include <windows.h>
@@ -277,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ArgumentNotUtf16", true, L"show ok \xD800x", 2, "morvel-lcd: argument 3 is not valid UTF-16\n"},
         RefusalCase{"ManyLongArguments", true, show_with_many_arguments(), 2,
                     "morvel-lcd: show takes one or two lines\nTry 'morvel-lcd --help'.\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST(MorvelLcd, BoardUnpluggedMidway) {
     const lcd_test::LcdRun run = lcd_test::run_lcd(virtual_folder, L"greet", "5");
