@@ -32,8 +32,8 @@ public:
     PanelText line_text(std::int16_t line) override { return line == 0 ? "2026/05/07 " : "09:05:03"; }
 };
 
-std::string_view hint_for_test() {
-    return "a USB-IO board is attached at /dev/hidraw7 but cannot be opened";
+std::string_view advice_for_test() {
+    return "ask the admin";
 }
 
 class CollectedOutput final : public lcd_tool::Output {
@@ -71,7 +71,11 @@ private:
 // The system's listing as a test sets it: the paths of the boards, in the library's order.
 std::vector<std::string> listed_paths;
 
-std::size_t list_for_test(std::span<board_list::ListedBoard> rows) {
+// And the supported board it met but could not take.
+board_list::Obstacle listed_obstacle;
+
+std::size_t list_for_test(std::span<board_list::ListedBoard> rows, board_list::Obstacle& obstacle) {
+    obstacle = listed_obstacle;
     std::size_t count = 0;
     for (const std::string& path : listed_paths) {
         if (count == rows.size()) {
@@ -132,12 +136,12 @@ protected:
     int plug_board() { return plug_board(board_); }
 
     // args: copies the tool may write, as it writes its own.
-    ToolRun run(std::vector<std::string> args, std::string_view (*why_no_board)() = nullptr, std::string input = "",
+    ToolRun run(std::vector<std::string> args, std::string_view (*refused_advice)() = nullptr, std::string input = "",
                 bool input_fails = false) {
         tessel::reset_state();  // a new process
         FixedClock clock;
         TextInput text_input(std::move(input), 7, input_fails);
-        const lcd_tool::System system{clock, why_no_board, list_for_test, text_input, milliseconds_for_test};
+        const lcd_tool::System system{clock, list_for_test, refused_advice, text_input, milliseconds_for_test};
         CollectedOutput output;
         const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
         const int code = lcd_tool::run(arguments, system, output);
@@ -388,13 +392,42 @@ INSTANTIATE_TEST_SUITE_P(
                     "morvel-lcd: no board 2: 2 boards found, numbered from 0\n"}),
     test_support::case_name);
 
-TEST_F(LcdTool, NoBoardAddsWhatTheSystemCanTell) {
-    const ToolRun result = run({"greet"}, hint_for_test);
-    EXPECT_EQ(result.code, lcd_tool::no_board);
-    EXPECT_EQ(result.err,
-              "morvel-lcd: no USB-IO board found\n"
-              "morvel-lcd: a USB-IO board is attached at /dev/hidraw7 but cannot be opened\n");
+struct ObstacleCase {
+    const char* name;
+    board_list::Unopened why;
+    const char* problem;
+    std::string said;  // after "no USB-IO board found"
+};
+
+class LcdToolObstacle : public LcdTool, public ::testing::WithParamInterface<ObstacleCase> {};
+
+TEST_P(LcdToolObstacle, NoBoardAddsWhyTheBoardTheWalkMetCannotBeUsed) {
+    listed_obstacle = {};
+    listed_obstacle.why = GetParam().why;
+    listed_obstacle.problem = GetParam().problem;
+    const std::string_view path = "/dev/hidraw7";
+    std::copy(path.begin(), path.end(), listed_obstacle.path);
+    listed_obstacle.path_length = path.size();
+    for (const char* command : {"greet", "list"}) {
+        const ToolRun result = run({command}, advice_for_test);
+        EXPECT_EQ(result.code, lcd_tool::no_board) << command;
+        EXPECT_EQ(result.err, "morvel-lcd: no USB-IO board found\n" + GetParam().said) << command;
+    }
+    listed_obstacle = {};
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Why, LcdToolObstacle,
+    ::testing::Values(
+        ObstacleCase{"Refused", board_list::Unopened::refused, "",
+                     "morvel-lcd: a USB-IO board is attached at /dev/hidraw7 but this user may not open it: ask the "
+                     "admin\n"},
+        ObstacleCase{"Unusable", board_list::Unopened::unusable, "its report descriptor is empty",
+                     "morvel-lcd: a USB-IO board is attached at /dev/hidraw7 but cannot be used: its report "
+                     "descriptor is empty\n"},
+        ObstacleCase{"Gone", board_list::Unopened::gone, "", ""},
+        ObstacleCase{"None", board_list::Unopened::none, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LcdTool, HidLibraryThatCannotBeBound) {
     plug_board();
@@ -476,6 +509,13 @@ TEST_F(LcdTool, ListTellsEachBoard) {
     const ToolRun partial = run({"list"});
     EXPECT_EQ(partial.out, "0 ????:???? in:? out:? ?\n1 ????:???? in:? out:? ?\n");
     EXPECT_EQ(partial.err, "morvel-lcd: the system lists 1 board where the library has 2: their details are unknown\n");
+
+    // No board the system lists, where the library has boards: the virtual board's library.
+    listed_paths = {};
+    const ToolRun virtual_boards = run({"list"});
+    EXPECT_EQ(virtual_boards.code, lcd_tool::shown);
+    EXPECT_EQ(virtual_boards.out, "0 the virtual board\n1 the virtual board\n");
+    EXPECT_EQ(virtual_boards.err, "");
 }
 
 TEST_F(LcdTool, ShowReadsADashLineFromStandardInput) {
@@ -581,7 +621,7 @@ TEST_F(LcdTool, FeedGoesOnWhileTheBoardIsAway) {
     input_with_plug.id = endpoint->id;
     tessel::reset_state();
     FixedClock clock;
-    const lcd_tool::System system{clock, nullptr, list_for_test, input_with_plug, milliseconds_for_test};
+    const lcd_tool::System system{clock, list_for_test, nullptr, input_with_plug, milliseconds_for_test};
     CollectedOutput output;
     std::vector<std::string> args = {"feed"};
     const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
@@ -626,7 +666,7 @@ TEST_F(LcdTool, FeedLooksForAnAwayBoardOnceASecond) {
     test_milliseconds = 0;
     tessel::reset_state();
     FixedClock clock;
-    const lcd_tool::System system{clock, nullptr, list_for_test, input, milliseconds_for_test};
+    const lcd_tool::System system{clock, list_for_test, nullptr, input, milliseconds_for_test};
     CollectedOutput output;
     std::vector<std::string> args = {"feed"};
     const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());

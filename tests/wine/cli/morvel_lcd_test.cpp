@@ -165,13 +165,13 @@ TEST(MorvelLcd, CharmapShowsEveryScreen) {
     }
 }
 
-// The virtual board's library walks a bus of its own: the system lists no board there, so
-// the row's details are unknown, and the tool says so.
+// The virtual board's library walks a bus of its own: the system lists no board there, and
+// the row is the virtual board.
 TEST(MorvelLcd, ListBesideTheVirtualBoard) {
     const lcd_test::LcdRun run = lcd_test::run_lcd(virtual_folder, L"list");
     EXPECT_EQ(run.code, 0u);
-    EXPECT_EQ(run.out, "0 ????:???? in:? out:? ?\n");
-    EXPECT_EQ(run.err, "morvel-lcd: the system lists 0 boards where the library has 1: their details are unknown\n");
+    EXPECT_EQ(run.out, "0 the virtual board\n");
+    EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.reports.empty());
 }
 

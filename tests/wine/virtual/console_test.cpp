@@ -19,15 +19,8 @@ using virtual_test::instruction;
 
 // Waits without looking at this thread's messages.
 template <typename Condition>
-bool sleep_until(Condition done, DWORD limit_ms = 20000) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > limit_ms) {
-            return false;
-        }
-        Sleep(10);
-    }
-    return true;
+bool sleep_until(Condition done) {
+    return virtual_test::wait_until(done, [] { Sleep(10); });
 }
 
 TEST(VirtualWindowForAConsoleCaller, ShowsThePanelWithoutTheCallersMessageLoop) {
