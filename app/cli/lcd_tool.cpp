@@ -191,8 +191,8 @@ bool parse(std::span<const Argument> args, Request& request, Output& output) {
                 return false;
             }
             if (!panel::parse_geometry(value, request.geometry)) {
-                usage_error(output, {"--size takes COLUMNSxLINES, ", panel::supported_sizes, "; not \"",
-                                     panel_text::echoed(value), "\""});
+                usage_error(output, {"--size ", panel_text::echoed(value), ": ", panel::not_a_size,
+                                     panel::supported_sizes});
                 return false;
             }
         } else if (arg.size() > 1 && arg[0] == '-') {

@@ -369,8 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"DelayNegative", 1, {"--delay=-1", "charmap"}, 2,
                     "morvel-lcd: --delay takes seconds, 0 to 86400, such as 5 or 0.2; not \"-1\"\n" + try_help},
         FailureCase{"SizeUnsupported", 1, {"--size", "16x3", "show", "x"}, 2,
-                    "morvel-lcd: --size takes COLUMNSxLINES, 2 or 4 lines of 8 to 40 columns, at most 80 cells (16x2,"
-                    " 20x2, 24x2, 40x2, 16x4, 20x4); not \"16x3\"\n" + try_help},
+                    "morvel-lcd: --size 16x3: not a panel size: 2 or 4 lines of 8 to 40 columns, at most 80 cells"
+                    " (16x2, 20x2, 24x2, 40x2, 16x4, 20x4)\n" + try_help},
         FailureCase{"ShowWithFiveLinesOn20x4", 1, {"-s", "20x4", "show", "a", "b", "c", "d", "e"}, 2,
                     "morvel-lcd: show takes one to four lines\n" + try_help},
         FailureCase{"FeedWithALine", 1, {"feed", "x"}, 2, "morvel-lcd: feed takes no lines\n" + try_help},

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "panel_geometry.h"
+#include "panel_picture_layout.h"
 #include "virtual_dll.h"
 #include "window_capture.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "panel_geometry.h"
+#include "panel_picture_layout.h"
 
 namespace virtual_test {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "panel_geometry.h"
+#include "panel_picture_layout.h"
 #include "virtual_dll.h"
 #include "window_capture.h"
 
