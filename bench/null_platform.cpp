@@ -118,6 +118,18 @@ void wait_ms(std::uint32_t milliseconds) {
 
 }  // namespace tessel::platform
 
+namespace {
+
+// Time as the panel's waits make it, which no clearing of the counts sets back.
+std::uint64_t panel_clock_ms = 0;
+
+}  // namespace
+
 void morvel::panel::wait_ms(std::uint32_t milliseconds) {
     bench::counts.waited_ms += milliseconds;
+    panel_clock_ms += milliseconds;
+}
+
+std::uint64_t morvel::panel::clock_ms() {
+    return panel_clock_ms;
 }

@@ -10,7 +10,7 @@ namespace morvel::lcd_tool {
 namespace {
 
 constexpr char stand_in = '?';
-constexpr std::uint64_t retry_ms = 1000;
+constexpr std::uint64_t retry_ms = panel::retry_interval_ms;
 
 // Each character the panel lacks, and each stray byte, told once with the input line
 // where it first came.
@@ -56,9 +56,12 @@ public:
     Feed(panel::Display& display, const System& system, Output& output)
         : display_(display), system_(system), output_(output) {}
 
+    // The next try is a retry interval after this one ends: a write to a board that stalls
+    // returns only at the system's timeout.
     void attempt() {
+        const bool reached = display_.flush();
         last_try_ = system_.milliseconds_now();
-        if (display_.flush()) {
+        if (reached) {
             if (away_) {
                 tell(output_, {"the board is back"});
             }

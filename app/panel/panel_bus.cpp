@@ -17,11 +17,20 @@ void PanelBus::select_row() const {
     }
 }
 
-void PanelBus::out(std::int32_t port, std::int32_t value, std::int32_t extended) {
-    const std::int32_t result = uio_out(port, value, extended, 0);
-    if (result != 0) {
-        failure_ = {true, result};
+bool PanelBus::out(std::int32_t port, std::int32_t value, std::int32_t extended) {
+    if (failure_.happened && on_failure_ == OnFailure::stop) {
+        control_image = no_control_image;  // a transfer may have just set the image it did not send
+        return false;
     }
+    const std::int32_t result = uio_out(port, value, extended, 0);
+    if (result == 0) {
+        return true;
+    }
+    failure_ = {true, result};
+    if (on_failure_ == OnFailure::stop) {
+        control_image = no_control_image;
+    }
+    return false;
 }
 
 void PanelBus::wait_ms(std::uint32_t milliseconds) const {

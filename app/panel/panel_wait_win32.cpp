@@ -5,3 +5,7 @@
 void morvel::panel::wait_ms(std::uint32_t milliseconds) {
     ::Sleep(milliseconds);
 }
+
+std::uint64_t morvel::panel::clock_ms() {
+    return ::GetTickCount64();
+}

@@ -21,6 +21,7 @@
 #include "library_reset.h"
 #include "fresh_library.h"
 #include "lcd_tool.h"
+#include "panel_wait.h"
 #include "simulated_bus.h"
 #include "usbio_board.h"
 
@@ -99,9 +100,10 @@ std::size_t list_for_test(std::span<board_list::ListedBoard> rows, board_list::O
     return count;
 }
 
-std::uint64_t test_milliseconds = 0;
-std::uint64_t milliseconds_for_test() {
-    return test_milliseconds;
+// The tool's clock is the panel's, the simulated bus's: the waits move it, and so do the
+// tests' inputs that let time pass.
+void let_pass(std::uint64_t milliseconds) {
+    sim::SimulatedBus::instance().advance_clock(milliseconds);
 }
 
 struct ToolRun {
@@ -148,7 +150,7 @@ protected:
         tessel::reset_state();  // a new process
         FixedClock clock;
         TextInput text_input(std::move(input), 7, input_fails);
-        const lcd_tool::System system{clock, list_for_test, refused_advice, text_input, milliseconds_for_test};
+        const lcd_tool::System system{clock, list_for_test, refused_advice, text_input, panel::clock_ms};
         CollectedOutput output;
         const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
         const int code = lcd_tool::run(arguments, system, output);
@@ -602,7 +604,6 @@ TEST_F(LcdTool, FeedGoesOnWhileTheBoardIsAway) {
     const auto endpoint = std::make_shared<UnpluggedAfter>(board_, 26);
     endpoint->id = plug_board(endpoint);
     // Each read of input takes a second of the tool's clock, so every frame may try again.
-    test_milliseconds = 0;
     std::string input;
     for (int i = 0; i < 6; ++i) {
         input += "frame " + std::to_string(i) + "\nline\n";
@@ -613,7 +614,7 @@ TEST_F(LcdTool, FeedGoesOnWhileTheBoardIsAway) {
         int reads = 0;
         int id = -1;
         std::ptrdiff_t read(std::span<char> room) override {
-            test_milliseconds += 1000;
+            let_pass(1000);
             if (++reads == 4) {
                 sim::SimulatedBus::instance().plug_back(id);
             }
@@ -628,7 +629,7 @@ TEST_F(LcdTool, FeedGoesOnWhileTheBoardIsAway) {
     input_with_plug.id = endpoint->id;
     tessel::reset_state();
     FixedClock clock;
-    const lcd_tool::System system{clock, list_for_test, nullptr, input_with_plug, milliseconds_for_test};
+    const lcd_tool::System system{clock, list_for_test, nullptr, input_with_plug, panel::clock_ms};
     CollectedOutput output;
     std::vector<std::string> args = {"feed"};
     const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
@@ -660,7 +661,7 @@ TEST_F(LcdTool, FeedLooksForAnAwayBoardOnceASecond) {
             if (next == lines.size()) {
                 return 0;
             }
-            test_milliseconds += 200;  // a line every 200 ms
+            let_pass(200);  // a line every 200 ms
             const std::string& line = lines[next++];
             std::copy(line.begin(), line.end(), room.data());
             return static_cast<std::ptrdiff_t>(line.size());
@@ -670,10 +671,9 @@ TEST_F(LcdTool, FeedLooksForAnAwayBoardOnceASecond) {
     for (int i = 0; i < 60; ++i) {
         input.lines.push_back("line " + std::to_string(i) + "\n");
     }
-    test_milliseconds = 0;
     tessel::reset_state();
     FixedClock clock;
-    const lcd_tool::System system{clock, list_for_test, nullptr, input, milliseconds_for_test};
+    const lcd_tool::System system{clock, list_for_test, nullptr, input, panel::clock_ms};
     CollectedOutput output;
     std::vector<std::string> args = {"feed"};
     const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
