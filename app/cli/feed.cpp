@@ -10,7 +10,6 @@ namespace morvel::lcd_tool {
 namespace {
 
 constexpr char stand_in = '?';
-constexpr std::uint64_t retry_ms = panel::retry_interval_ms;
 
 // Each character the panel lacks, and each stray byte, told once with the input line
 // where it first came.
@@ -51,17 +50,15 @@ private:
     std::size_t count_ = 0;
 };
 
+// While the board is away the frames wait, and the display tries it again at most once
+// a retry interval (measured from the end of a try: a write to a board that stalls returns
+// only at the system's timeout).
 class Feed {
 public:
-    Feed(panel::Display& display, const System& system, Output& output)
-        : display_(display), system_(system), output_(output) {}
+    Feed(panel::Display& display, Output& output) : display_(display), output_(output) {}
 
-    // The next try is a retry interval after this one ends: a write to a board that stalls
-    // returns only at the system's timeout.
     void attempt() {
-        const bool reached = display_.flush();
-        last_try_ = system_.milliseconds_now();
-        if (reached) {
+        if (display_.flush()) {
             if (away_) {
                 tell(output_, {"the board is back"});
             }
@@ -78,7 +75,7 @@ public:
 
     void frame_complete() {
         pending_ = true;
-        if (!away_ || waited() >= retry_ms) {
+        if (!away_ || !display_.waiting_to_retry()) {
             attempt();
         }
     }
@@ -88,28 +85,24 @@ public:
         if (!away_ || !pending_) {
             return false;
         }
-        const std::uint64_t since = waited();
-        milliseconds = since >= retry_ms ? 0 : static_cast<std::uint32_t>(retry_ms - since);
+        milliseconds = static_cast<std::uint32_t>(display_.retry_in_ms());
         return true;
     }
 
     bool pending() const { return pending_; }
     bool away() const { return away_; }
-    std::uint64_t waited() const { return system_.milliseconds_now() - last_try_; }
 
 private:
     panel::Display& display_;
-    const System& system_;
     Output& output_;
-    std::uint64_t last_try_ = 0;
     bool away_ = false;
     bool pending_ = false;
 };
 
 }  // namespace
 
-int run_feed(panel::Display& display, LineReader& reader, const System& system, Output& output) {
-    Feed feed(display, system, output);
+int run_feed(panel::Display& display, LineReader& reader, Output& output) {
+    Feed feed(display, output);
     ToldOnce told(output);
     bool unreadable = false;
     const int lines = display.geometry().lines;
@@ -144,12 +137,10 @@ int run_feed(panel::Display& display, LineReader& reader, const System& system, 
     }
     if (line > 0 || feed.pending()) {
         // The last frame, whole or not: once more when the board was away, after the pause.
-        if (feed.away()) {
-            std::uint32_t due = 0;
-            feed.retry_due_in(due);
-            if (due > 0) {
-                panel::wait_ms(due);
-            }
+        // The system's sleep and its clock may tick apart: wait until the display agrees.
+        std::uint32_t due = 0;
+        while (feed.retry_due_in(due) && due > 0) {
+            panel::wait_ms(due);
         }
         feed.attempt();
     }

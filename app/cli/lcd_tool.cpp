@@ -376,7 +376,7 @@ int run(std::span<const Argument> args, const System& system, Output& output) {
         }
         return show_frame(display, output);
     case Kind::feed:
-        return run_feed(display, reader, system, output);
+        return run_feed(display, reader, output);
     case Kind::charmap:
         return run_charmap(display, request.delay_ms, output);
     default:

@@ -53,7 +53,6 @@ struct System {
     // found"; null where the listing has none to tell of. Valid until the next call.
     std::string_view (*refused_advice)();
     Input& input;
-    std::uint64_t (*milliseconds_now)();  // a steady clock, for the feed's retries
 };
 
 // args: the arguments after the program's name.

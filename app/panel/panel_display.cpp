@@ -206,8 +206,9 @@ void Display::forget_panel() {
     counter_ = Counter::unknown;
 }
 
-bool Display::waiting_to_retry() const {
-    return failed_ && clock_ms() - failed_at_ms_ < retry_interval_ms;
+std::uint64_t Display::retry_in_ms() const {
+    const std::uint64_t since = clock_ms() - failed_at_ms_;
+    return failed_ && since < retry_interval_ms ? retry_interval_ms - since : 0;
 }
 
 bool Display::failed_flush() {

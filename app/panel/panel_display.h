@@ -109,7 +109,9 @@ public:
     // sooner after a failed one (a write or finding the board) sends nothing and is false.
     bool flush();
     // A failed flush was less than a retry interval ago (the panel clock's, panel_wait.h).
-    bool waiting_to_retry() const;
+    bool waiting_to_retry() const { return retry_in_ms() > 0; }
+    // How long until a flush may try the board again: 0 when it may now.
+    std::uint64_t retry_in_ms() const;
     // The reports the latest flush planned for the frame (its start not counted).
     int planned_reports() const { return planned_reports_; }
 

@@ -150,7 +150,7 @@ protected:
         tessel::reset_state();  // a new process
         FixedClock clock;
         TextInput text_input(std::move(input), 7, input_fails);
-        const lcd_tool::System system{clock, list_for_test, refused_advice, text_input, panel::clock_ms};
+        const lcd_tool::System system{clock, list_for_test, refused_advice, text_input};
         CollectedOutput output;
         const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
         const int code = lcd_tool::run(arguments, system, output);
@@ -629,7 +629,7 @@ TEST_F(LcdTool, FeedGoesOnWhileTheBoardIsAway) {
     input_with_plug.id = endpoint->id;
     tessel::reset_state();
     FixedClock clock;
-    const lcd_tool::System system{clock, list_for_test, nullptr, input_with_plug, panel::clock_ms};
+    const lcd_tool::System system{clock, list_for_test, nullptr, input_with_plug};
     CollectedOutput output;
     std::vector<std::string> args = {"feed"};
     const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
@@ -650,7 +650,7 @@ TEST_F(LcdTool, FeedWithTheBoardGoneForGood) {
 }
 
 // While the board is away, lines keep coming five a second; the feed looks for the board
-// at most once a second of its clock, not at every frame.
+// at most once a second of the panel clock, not at every frame.
 TEST_F(LcdTool, FeedLooksForAnAwayBoardOnceASecond) {
     const auto endpoint = std::make_shared<UnpluggedAfter>(board_, 30);
     endpoint->id = plug_board(endpoint);
@@ -673,7 +673,7 @@ TEST_F(LcdTool, FeedLooksForAnAwayBoardOnceASecond) {
     }
     tessel::reset_state();
     FixedClock clock;
-    const lcd_tool::System system{clock, list_for_test, nullptr, input, panel::clock_ms};
+    const lcd_tool::System system{clock, list_for_test, nullptr, input};
     CollectedOutput output;
     std::vector<std::string> args = {"feed"};
     const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
