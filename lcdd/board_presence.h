@@ -29,7 +29,8 @@ struct SystemBoards {
 
 class BoardPresence final : public panel::BoardLink {
 public:
-    BoardPresence(int board, Teller tell, SystemBoards system = {}) : board_(board), tell_(tell), system_(system) {}
+    BoardPresence(int board, Teller tell, SystemBoards system = {})
+        : board_(board), tell_(tell), system_(system), row_(board) {}
 
     // The first discovery; false (told once) when the board is not there yet.
     bool start(Clock::time_point now);
@@ -64,6 +65,10 @@ private:
     Teller tell_;
     SystemBoards system_;
     board_list::Boards boards_;
+    // The board once taken, which alone is taken back after it was lost; the row in use.
+    board_list::ListedBoard taken_;
+    bool taken_before_ = false;
+    int row_ = 0;
     // The chosen board's node as taken; unknown without its path.
     NodeIdentity node_;
     std::string told_unopenable_;
