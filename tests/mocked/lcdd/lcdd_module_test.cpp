@@ -36,6 +36,8 @@
 #include "lcdd_frames.h"
 #include "usbio_board.h"
 
+using namespace morvel;
+
 namespace lcdd_test {
 namespace {
 
@@ -807,7 +809,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LcddCursor,
 struct BadSetting {
     const char* key;
     const char* value;
+    const char* words;  // what the log says after "morvel: KEY=VALUE"
 };
+
+constexpr const char* not_a_size =
+    ": not a panel size: 2 or 4 lines of 8 to 40 columns, at most 80 cells (16x2, 20x2, 24x2, 40x2, 16x4, 20x4)\n";
 
 class LcddRefusesSetting : public testing::TestWithParam<BadSetting> {};
 
@@ -819,15 +825,16 @@ TEST_P(LcddRefusesSetting, InitFailsNamingTheKeyAndTheValue) {
     const std::optional<int> status = server.exit_status(std::chrono::seconds(10));
     ASSERT_TRUE(status.has_value()) << "LCDd is still running";
     EXPECT_EQ(*status, 1);
-    const std::string named = std::string("morvel: ") + GetParam().key + "=" + GetParam().value + " is not";
+    const std::string named = std::string("morvel: ") + GetParam().key + "=" + GetParam().value + GetParam().words;
     EXPECT_EQ(count(server.log(), named), 1) << server.log();
     EXPECT_TRUE(board.hid().written(0).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, LcddRefusesSetting,
-                         testing::Values(BadSetting{"Size", "17x3"}, BadSetting{"Size", "sixteen"},
-                                         BadSetting{"Size", "40x4"}, BadSetting{"Board", "64"},
-                                         BadSetting{"Board", "-1"}, BadSetting{"Board", "first"}),
+                         testing::Values(BadSetting{"Size", "17x3", not_a_size},
+                                         BadSetting{"Size", "sixteen", not_a_size},
+                                         BadSetting{"Size", "40x4", not_a_size}, BadSetting{"Board", "64", " is not"},
+                                         BadSetting{"Board", "-1", " is not"}, BadSetting{"Board", "first", " is not"}),
                          [](const testing::TestParamInfo<BadSetting>& info) {
                              std::string name = std::string(info.param.key) + "_";
                              for (const char c : std::string(info.param.value)) {
