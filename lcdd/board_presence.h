@@ -50,9 +50,17 @@ public:
     bool holds_lock() const { return lock_.held(); }
 
     bool present() const { return present_; }
+    // The library's row of the board in hand: the board once taken comes back in whichever
+    // row the system lists it.
+    int row() const { return row_; }
     // The display asks after a failed flush: by then ready() has found the board again,
-    // in the row the bus addresses.
-    bool reconnect(panel::PanelBus&) override { return present_; }
+    // and the bus addresses its row.
+    bool reconnect(panel::PanelBus& bus) override {
+        if (present_) {
+            bus.address_row(row_);
+        }
+        return present_;
+    }
 
 private:
     bool discover(Clock::time_point now);

@@ -79,7 +79,7 @@ bool BoardSession::reconnect(panel::PanelBus& bus) {
         if (row_ >= boards_.rows) {
             return false;
         }
-        uio_seldev(row_, 0, 0, 0);
+        bus.address_row(row_);
         return true;
     }
     // Only the same board: plugged in again it often gets another node and another row;

@@ -125,7 +125,7 @@ TEST_F(BoardPresenceTest, TakesBackOnlyTheBoardItLost) {
     ASSERT_TRUE(presence.ready(t0 + 3s));
     // Back in its port, it lists first again.
     EXPECT_EQ(told.back(), "morvel: USB-IO board at row 0 found; showing the current screen");
-    panel::Display display(panel::default_geometry, presence);
+    panel::Display display(panel::default_geometry, presence, panel::PanelBus(presence.row()));
     display.write(0, 0, "came back");
     ASSERT_TRUE(display.flush());
     EXPECT_TRUE(hid.written(other).empty());
