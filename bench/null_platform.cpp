@@ -60,6 +60,8 @@ Member open_member(InterfaceWalk* list, std::uint32_t index, DeviceHandle& handl
     return Member::opened;
 }
 
+void member_notes(InterfaceWalk*, std::uint32_t, MemberNotes& notes) { notes = {}; }
+
 // Every member is named by its index: "null#<index>".
 std::size_t member_path(InterfaceWalk* list, std::uint32_t index, char* path, std::size_t capacity) {
     if (index >= list->members) {

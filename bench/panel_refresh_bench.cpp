@@ -4,7 +4,8 @@
 // to its last, each with its address), and the panel display's minimal flush. Each
 // scenario is the same frames for all three, over the do-nothing platform that counts the
 // reports; CPU time is per refresh (items_per_second is refreshes a second), the drawing
-// of the frame included.
+// of the frame included. Then the planner alone on the hardest frames found for it, each a
+// flush problem as the display states it: the time to plan one flush.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -14,6 +15,7 @@
 
 #include "library_reset.h"
 #include "null_platform.h"
+#include "flush_plan.h"
 #include "panel_display.h"
 #include "panel_driver.h"
 #include "panel_script.h"
@@ -81,10 +83,34 @@ void draw_every_cell(Display& display, int tick) {
     }
 }
 
+// Every other cell of a 40x2 panel changing on every tick, the rest as it was.
+void draw_every_other_cell(Display& display, int tick) {
+    for (int cell = 0; cell < 80; ++cell) {
+        const int turn = cell % 2 == tick % 2 ? tick : tick - 1;
+        display.put(cell % 40, cell / 40, static_cast<std::uint8_t>('A' + (cell + turn) % 26));
+    }
+}
+
+// A screen switch: a full 20x4 screen, then one with a title and a figure, and back.
+void draw_screen_switch(Display& display, int tick) {
+    display.clear();
+    if (tick % 2 == 0) {
+        display.write(0, 0, "CPU 12% MEM 48% SW 0");
+        display.write(0, 1, "up 3 days, 2 users");
+        display.write(0, 2, "load 0.42 0.40 0.38");
+        display.write(0, 3, "eth0 1.2M/s in 80K/s");
+    } else {
+        display.write(0, 0, "Disk");
+        display.write(16, 3, "81%");
+    }
+}
+
 constexpr Scenario clock_day{{16, 2}, 86400, draw_clock};
 constexpr Scenario status_screen{{20, 4}, 10000, draw_status};
 constexpr Scenario bar_up_and_down{{16, 2}, 201, draw_bar};
 constexpr Scenario every_cell{{40, 2}, 200, draw_every_cell};
+constexpr Scenario every_other_cell{{40, 2}, 200, draw_every_other_cell};
+constexpr Scenario screen_switch{{20, 4}, 200, draw_screen_switch};
 
 // One board found, the panel started: the state every strategy begins from.
 void fresh_board() {
@@ -246,6 +272,94 @@ BENCHMARK_CAPTURE(plain_strategy, every_cell_40x2_full_rewrite, every_cell, full
 BENCHMARK_CAPTURE(plain_strategy, every_cell_40x2_changed_spans, every_cell, changed_spans)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(layer_minimum, every_cell_40x2_minimal_flush, every_cell)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plain_strategy, every_other_cell_40x2_full_rewrite, every_other_cell, full_rewrite)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plain_strategy, every_other_cell_40x2_changed_spans, every_other_cell, changed_spans)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(layer_minimum, every_other_cell_40x2_minimal_flush, every_other_cell)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plain_strategy, screen_switch_20x4_full_rewrite, screen_switch, full_rewrite)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plain_strategy, screen_switch_20x4_changed_spans, screen_switch, changed_spans)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(layer_minimum, screen_switch_20x4_minimal_flush, screen_switch)->Unit(benchmark::kMillisecond);
+
+// The planner alone. A frame for it: which cells change (and to a blank or not), where the
+// counter and RS stand, the cursor, CGRAM rows due, and the clear weighed or not.
+struct HardFrame {
+    Geometry geometry;
+    int change_every;          // every n-th cell changes
+    bool changed_to_blank;     // the changed cells go blank, the others keep their text
+    panel::flush::Space counter_space;
+    int counter;
+    int cursor_cell;           // -1 for none
+    int cgram_rows_due;        // rows 0, 2, 4, ... of the slots
+    bool clear_allowed;
+};
+
+panel::flush::Problem problem_of(const HardFrame& frame) {
+    using namespace panel::flush;
+    Problem problem;
+    problem.ddram.size = ddram_positions;
+    problem.cgram.size = cgram_positions;
+    problem.ddram.need.fill(Need::passable);
+    problem.cgram.need.fill(Need::passable);
+    problem.ddram_cleared = problem.ddram;
+    const int cells = frame.geometry.cells();
+    for (int cell = 0; cell < cells; ++cell) {
+        const int position = ddram_position(panel::cell_address(frame.geometry, cell % frame.geometry.columns,
+                                                                cell / frame.geometry.columns));
+        const bool changes = cell % frame.change_every == 0;
+        if (changes) {
+            problem.ddram.need[static_cast<std::size_t>(position)] = Need::required;
+        }
+        if (!(changes && frame.changed_to_blank)) {
+            problem.ddram_cleared.need[static_cast<std::size_t>(position)] = Need::required;
+        }
+    }
+    for (int row = 0; row < frame.cgram_rows_due; ++row) {
+        problem.cgram.need[static_cast<std::size_t>(2 * row)] = Need::required;
+    }
+    problem.counter_space = frame.counter_space;
+    problem.counter = frame.counter;
+    problem.last_register = Register::data;
+    if (frame.cursor_cell >= 0) {
+        problem.final_position = ddram_position(panel::cell_address(
+            frame.geometry, frame.cursor_cell % frame.geometry.columns, frame.cursor_cell / frame.geometry.columns));
+    }
+    problem.display_control = frame.cursor_cell >= 0;
+    problem.clear_allowed = frame.clear_allowed;
+    return problem;
+}
+
+void plan_only(benchmark::State& state, const HardFrame& frame) {
+    const panel::flush::Problem problem = problem_of(frame);
+    int cost = 0;
+    for (auto _ : state) {
+        const panel::flush::Plan plan = panel::flush::plan_flush(problem);
+        benchmark::DoNotOptimize(plan);
+        cost = plan.cost;
+    }
+    state.counters["reports"] = cost;
+}
+
+using panel::flush::Space;
+constexpr HardFrame every_other_40x2{{40, 2}, 2, false, Space::ddram, 0, -1, 0, true};
+constexpr HardFrame every_other_40x2_to_blank{{40, 2}, 2, true, Space::ddram, 7, -1, 0, true};
+constexpr HardFrame every_other_40x2_to_blank_cursor_cgram{{40, 2}, 2, true, Space::cgram, 4, 41, 16, true};
+constexpr HardFrame every_third_40x2_to_blank_cursor{{40, 2}, 3, true, Space::ddram, 11, 17, 0, true};
+constexpr HardFrame every_other_20x4_to_blank_cursor{{20, 4}, 2, true, Space::ddram, 33, 65, 4, true};
+constexpr HardFrame every_cell_40x2{{40, 2}, 1, false, Space::ddram, 0, -1, 0, true};
+
+BENCHMARK_CAPTURE(plan_only, every_other_cell_40x2, every_other_40x2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(plan_only, every_other_cell_40x2_to_blank, every_other_40x2_to_blank)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(plan_only, every_other_cell_40x2_to_blank_cursor_cgram_rows, every_other_40x2_to_blank_cursor_cgram)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(plan_only, every_third_cell_40x2_to_blank_cursor, every_third_40x2_to_blank_cursor)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(plan_only, every_other_cell_20x4_to_blank_cursor_cgram_rows, every_other_20x4_to_blank_cursor)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(plan_only, every_cell_40x2, every_cell_40x2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

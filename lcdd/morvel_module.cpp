@@ -14,7 +14,6 @@
 #include "morvel_settings.h"
 #include "panel_display.h"
 #include "panel_driver.h"
-#include "unopenable_node.h"
 
 #define MORVEL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -39,7 +38,7 @@ void tell(int level, const char* message) {
 
 struct Module {
     Module(const morvel_lcdd::Settings& settings)
-        : presence(settings.board, tell, {board_list::list_supported_boards, morvel_lcdd::unopenable_node}),
+        : presence(settings.board, tell, {board_list::list_supported_boards}),
           display(settings.geometry, presence) {}
 
     BoardPresence presence;

@@ -33,16 +33,9 @@ public:
     bool reconnect() override;
 
 private:
-    // The library's rows with the system's listing beside them; count of the library's.
-    std::int32_t discover();
-    // The row holding the board at path, or -1.
-    std::int32_t row_of(std::string_view path) const;
-
     const System& system_;
     Output& output_;
-    std::array<board_list::ListedBoard, tessel::max_devices> listed_{};
-    std::size_t listed_count_ = 0;
-    bool listing_matches_ = false;
+    board_list::Boards boards_;
     bool path_known_ = false;
     std::int32_t row_ = 0;
     board_list::ListedBoard chosen_{};

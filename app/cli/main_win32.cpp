@@ -234,7 +234,7 @@ int run_tool(int argc, wchar_t** argv, lcd_tool::Output& output) {
     LocalClockLines clock;
     StandardInput input;
     // Windows lists no interface the user cannot open, so there is nothing more to tell.
-    const lcd_tool::System system{clock, nullptr, board_list::list_supported_boards, input, steady_milliseconds};
+    const lcd_tool::System system{clock, board_list::list_supported_boards, nullptr, input, steady_milliseconds};
     return lcd_tool::run(utf8.view(), system, output);
 }
 

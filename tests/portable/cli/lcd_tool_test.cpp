@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
+#include "case_names.h"
 #include "board_lock.h"
 #include "library_reset.h"
 #include "fresh_library.h"
 #include "lcd_tool.h"
-#include "panel_geometry.h"
 #include "simulated_bus.h"
 #include "usbio_board.h"
 
@@ -32,8 +32,8 @@ public:
     PanelText line_text(std::int16_t line) override { return line == 0 ? "2026/05/07 " : "09:05:03"; }
 };
 
-std::string_view hint_for_test() {
-    return "a USB-IO board is attached at /dev/hidraw7 but cannot be opened";
+std::string_view advice_for_test() {
+    return "ask the admin";
 }
 
 class CollectedOutput final : public lcd_tool::Output {
@@ -44,11 +44,16 @@ public:
     std::string err_text;
 };
 
-// Standard input from a string, read in pieces of at most `piece` bytes; never waits.
+// Standard input from a string, read in pieces of at most `piece` bytes; never waits. An
+// input that fails gives its text, then a read error where the end would be.
 class TextInput final : public lcd_tool::Input {
 public:
-    explicit TextInput(std::string text, std::size_t piece = 7) : text_(std::move(text)), piece_(piece) {}
+    explicit TextInput(std::string text, std::size_t piece = 7, bool fails = false)
+        : text_(std::move(text)), piece_(piece), fails_(fails) {}
     std::ptrdiff_t read(std::span<char> room) override {
+        if (fails_ && at_ == text_.size()) {
+            return -1;
+        }
         const std::size_t size = std::min({room.size(), piece_, text_.size() - at_});
         std::copy_n(text_.data() + at_, size, room.data());
         at_ += size;
@@ -59,13 +64,18 @@ public:
 private:
     std::string text_;
     std::size_t piece_;
+    bool fails_;
     std::size_t at_ = 0;
 };
 
 // The system's listing as a test sets it: the paths of the boards, in the library's order.
 std::vector<std::string> listed_paths;
 
-std::size_t list_for_test(std::span<board_list::ListedBoard> rows) {
+// And the supported board it met but could not take.
+board_list::Obstacle listed_obstacle;
+
+std::size_t list_for_test(std::span<board_list::ListedBoard> rows, board_list::Obstacle& obstacle) {
+    obstacle = listed_obstacle;
     std::size_t count = 0;
     for (const std::string& path : listed_paths) {
         if (count == rows.size()) {
@@ -126,11 +136,12 @@ protected:
     int plug_board() { return plug_board(board_); }
 
     // args: copies the tool may write, as it writes its own.
-    ToolRun run(std::vector<std::string> args, std::string_view (*why_no_board)() = nullptr, std::string input = "") {
+    ToolRun run(std::vector<std::string> args, std::string_view (*refused_advice)() = nullptr, std::string input = "",
+                bool input_fails = false) {
         tessel::reset_state();  // a new process
         FixedClock clock;
-        TextInput text_input(std::move(input));
-        const lcd_tool::System system{clock, why_no_board, list_for_test, text_input, milliseconds_for_test};
+        TextInput text_input(std::move(input), 7, input_fails);
+        const lcd_tool::System system{clock, list_for_test, refused_advice, text_input, milliseconds_for_test};
         CollectedOutput output;
         const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
         const int code = lcd_tool::run(arguments, system, output);
@@ -223,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"GreetOverShowWithoutClear", {{"show", "zzzzzzzzzzzzzzzzzz", "y"}, {"greet"}},
                     "ﾊﾝﾖｳUSB-IO + LCD", "MORVEL   by TIRO"},
         SessionCase{"Bye", {{"greet"}, {"bye"}}, " --- ｼｭｳﾘｮｳ --- ", std::string(16, ' ')}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 // Data writes carry the RS bit: each is one cell's character.
 std::size_t data_writes(const std::vector<Bytes>& sent) {
@@ -250,26 +261,17 @@ struct ClipCase {
 class LcdToolClip : public LcdTool, public ::testing::WithParamInterface<ClipCase> {};
 
 // The controller's address counter runs from the end of line 0 into line 1's memory: a
-// line longer than the panel is cut at the width, never sent on into the next line.
+// line longer than the panel is cut at the width, never sent on into the next line. The
+// emulated glass is wired to the size the tool is told: a line run on shows on another.
 TEST_P(LcdToolClip, LineLongerThanTheWidthIsCut) {
     const ClipCase& c = GetParam();
+    ASSERT_TRUE(board_->panel().set_glass(static_cast<int>(c.lines[0].size()), static_cast<int>(c.lines.size())));
     const int id = plug_board();
     ASSERT_EQ(run(c.args).code, lcd_tool::shown);
-    // Read from the controller's memory, where a panel of any size takes its cells.
-    const panel::Geometry geometry{static_cast<std::int16_t>(c.lines[0].size()),
-                                   static_cast<std::int16_t>(c.lines.size())};
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
-        std::string shown;
-        for (int column = 0; column < geometry.columns; ++column) {
-            const std::uint8_t address = panel::cell_address(geometry, column, static_cast<int>(i));
-            shown += static_cast<char>(board_->panel().ddram()[address < 0x40 ? address : address - 0x40 + 40]);
-        }
-        EXPECT_EQ(shown, c.lines[i]) << "line " << i;
+        EXPECT_EQ(line(static_cast<int>(i)), c.lines[i]) << "line " << i;
     }
-    // Nothing past the panel's cells in line 1's memory.
-    for (int address = 0x40 + geometry.columns * (geometry.lines / 2); address < 0x68; ++address) {
-        EXPECT_EQ(board_->panel().ddram()[address - 0x40 + 40], 0x20) << "address " << address;
-    }
+    // Nor sent on where no glass shows it.
     EXPECT_LE(data_writes(commands(id)), c.most_data_writes);
 }
 
@@ -284,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {forty_four.substr(0, 20), padded("2", 19), padded("3", 19), padded("4", 19)}, 23},
                       ClipCase{"SecondLineToo", {"show", "x", forty_four}, {padded("x", 15), forty_four.substr(0, 16)},
                                17}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST_F(LcdTool, BoardOptionPicksTheRow) {
     const auto second = std::make_shared<sim::UsbIoBoard>();
@@ -350,10 +352,18 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BoardPathNotListed", 1, {"--board", "/dev/hidraw9", "show", "x"}, 1,
                     "morvel-lcd: no USB-IO board at /dev/hidraw9 (morvel-lcd list shows them)\n"},
         FailureCase{"WaitNotSeconds", 1, {"--wait", "soon", "show", "x"}, 2,
-                    "morvel-lcd: --wait takes whole seconds, 0 to 86400, not \"soon\"\n" + try_help},
+                    "morvel-lcd: --wait takes seconds, 0 to 86400, such as 5 or 0.2; not \"soon\"\n" + try_help},
+        FailureCase{"WaitOnlyAPoint", 1, {"--wait=.", "show", "x"}, 2,
+                    "morvel-lcd: --wait takes seconds, 0 to 86400, such as 5 or 0.2; not \".\"\n" + try_help},
+        FailureCase{"WaitPastADay", 1, {"--wait", "86400.001", "show", "x"}, 2,
+                    "morvel-lcd: --wait takes seconds, 0 to 86400, such as 5 or 0.2; not \"86400.001\"\n" + try_help},
+        FailureCase{"DelayTwoPoints", 1, {"--delay", "0.2.5", "charmap"}, 2,
+                    "morvel-lcd: --delay takes seconds, 0 to 86400, such as 5 or 0.2; not \"0.2.5\"\n" + try_help},
+        FailureCase{"DelayNegative", 1, {"--delay=-1", "charmap"}, 2,
+                    "morvel-lcd: --delay takes seconds, 0 to 86400, such as 5 or 0.2; not \"-1\"\n" + try_help},
         FailureCase{"SizeUnsupported", 1, {"--size", "16x3", "show", "x"}, 2,
-                    "morvel-lcd: --size takes COLUMNSxLINES, 2 or 4 lines of 8 to 40 columns, at most 80 cells (16x2,"
-                    " 20x2, 24x2, 40x2, 16x4, 20x4); not \"16x3\"\n" + try_help},
+                    "morvel-lcd: --size 16x3: not a panel size: 2 or 4 lines of 8 to 40 columns, at most 80 cells"
+                    " (16x2, 20x2, 24x2, 40x2, 16x4, 20x4)\n" + try_help},
         FailureCase{"ShowWithFiveLinesOn20x4", 1, {"-s", "20x4", "show", "a", "b", "c", "d", "e"}, 2,
                     "morvel-lcd: show takes one to four lines\n" + try_help},
         FailureCase{"FeedWithALine", 1, {"feed", "x"}, 2, "morvel-lcd: feed takes no lines\n" + try_help},
@@ -380,15 +390,44 @@ INSTANTIATE_TEST_SUITE_P(
                     "morvel-lcd: no board 1: 1 board found, numbered from 0\n"},
         FailureCase{"NoSuchBoardOfTwo", 2, {"--board", "2", "clock"}, 1,
                     "morvel-lcd: no board 2: 2 boards found, numbered from 0\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
-TEST_F(LcdTool, NoBoardAddsWhatTheSystemCanTell) {
-    const ToolRun result = run({"greet"}, hint_for_test);
-    EXPECT_EQ(result.code, lcd_tool::no_board);
-    EXPECT_EQ(result.err,
-              "morvel-lcd: no USB-IO board found\n"
-              "morvel-lcd: a USB-IO board is attached at /dev/hidraw7 but cannot be opened\n");
+struct ObstacleCase {
+    const char* name;
+    board_list::Unopened why;
+    const char* problem;
+    std::string said;  // after "no USB-IO board found"
+};
+
+class LcdToolObstacle : public LcdTool, public ::testing::WithParamInterface<ObstacleCase> {};
+
+TEST_P(LcdToolObstacle, NoBoardAddsWhyTheBoardTheWalkMetCannotBeUsed) {
+    listed_obstacle = {};
+    listed_obstacle.why = GetParam().why;
+    listed_obstacle.problem = GetParam().problem;
+    const std::string_view path = "/dev/hidraw7";
+    std::copy(path.begin(), path.end(), listed_obstacle.path);
+    listed_obstacle.path_length = path.size();
+    for (const char* command : {"greet", "list"}) {
+        const ToolRun result = run({command}, advice_for_test);
+        EXPECT_EQ(result.code, lcd_tool::no_board) << command;
+        EXPECT_EQ(result.err, "morvel-lcd: no USB-IO board found\n" + GetParam().said) << command;
+    }
+    listed_obstacle = {};
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Why, LcdToolObstacle,
+    ::testing::Values(
+        ObstacleCase{"Refused", board_list::Unopened::refused, "",
+                     "morvel-lcd: a USB-IO board is attached at /dev/hidraw7 but this user may not open it: ask the "
+                     "admin\n"},
+        ObstacleCase{"Unusable", board_list::Unopened::unusable, "its report descriptor is empty",
+                     "morvel-lcd: a USB-IO board is attached at /dev/hidraw7 but cannot be used: its report "
+                     "descriptor is empty\n"},
+        ObstacleCase{"Gone", board_list::Unopened::gone, "", ""},
+        ObstacleCase{"None", board_list::Unopened::none, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LcdTool, HidLibraryThatCannotBeBound) {
     plug_board();
@@ -470,6 +509,13 @@ TEST_F(LcdTool, ListTellsEachBoard) {
     const ToolRun partial = run({"list"});
     EXPECT_EQ(partial.out, "0 ????:???? in:? out:? ?\n1 ????:???? in:? out:? ?\n");
     EXPECT_EQ(partial.err, "morvel-lcd: the system lists 1 board where the library has 2: their details are unknown\n");
+
+    // No board the system lists, where the library has boards: the virtual board's library.
+    listed_paths = {};
+    const ToolRun virtual_boards = run({"list"});
+    EXPECT_EQ(virtual_boards.code, lcd_tool::shown);
+    EXPECT_EQ(virtual_boards.out, "0 the virtual board\n1 the virtual board\n");
+    EXPECT_EQ(virtual_boards.err, "");
 }
 
 TEST_F(LcdTool, ShowReadsADashLineFromStandardInput) {
@@ -527,7 +573,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "morvel-lcd: input line 2: byte 0xFF is not UTF-8; shown as ?\n"},
         FeedCase{"PanelSymbols", "25\u00B0C \u00A51200\n\uFF8A\uFF9B\uFF70\n", padded("25\uFF9FC \u00A51200", 6),
                  padded("\uFF8A\uFF9B\uFF70", 13), ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 // After the first frame only what changed goes out: one cell costs its address and its
 // character, each after its control image.
@@ -575,7 +621,7 @@ TEST_F(LcdTool, FeedGoesOnWhileTheBoardIsAway) {
     input_with_plug.id = endpoint->id;
     tessel::reset_state();
     FixedClock clock;
-    const lcd_tool::System system{clock, nullptr, list_for_test, input_with_plug, milliseconds_for_test};
+    const lcd_tool::System system{clock, list_for_test, nullptr, input_with_plug, milliseconds_for_test};
     CollectedOutput output;
     std::vector<std::string> args = {"feed"};
     const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
@@ -620,7 +666,7 @@ TEST_F(LcdTool, FeedLooksForAnAwayBoardOnceASecond) {
     test_milliseconds = 0;
     tessel::reset_state();
     FixedClock clock;
-    const lcd_tool::System system{clock, nullptr, list_for_test, input, milliseconds_for_test};
+    const lcd_tool::System system{clock, list_for_test, nullptr, input, milliseconds_for_test};
     CollectedOutput output;
     std::vector<std::string> args = {"feed"};
     const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
@@ -653,6 +699,125 @@ TEST_F(LcdTool, CharmapScreensWithTheirCodes) {
     EXPECT_EQ(waits.back().value, 3000u);
 }
 
+struct DelayCase {
+    const char* name;
+    std::string delay;
+    std::uint32_t pause_ms;
+    friend std::ostream& operator<<(std::ostream& out, const DelayCase& c) { return out << c.name; }
+};
+
+class LcdToolDelay : public LcdTool, public ::testing::WithParamInterface<DelayCase> {};
+
+// Seconds as sleep takes them: the pause between charmap's screens, after the start's waits.
+TEST_P(LcdToolDelay, PausesBetweenScreens) {
+    plug_board();
+    const ToolRun result = run({"charmap", "--delay", GetParam().delay});
+    ASSERT_EQ(result.code, lcd_tool::shown) << result.err;
+    const std::vector<sim::Step> waits = bus().steps_of(sim::Step::Kind::wait);
+    ASSERT_EQ(waits.size(), 3u + 14u);
+    for (std::size_t i = 3; i < waits.size(); ++i) {
+        EXPECT_EQ(waits[i].value, GetParam().pause_ms) << "pause " << i - 3;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, LcdToolDelay,
+                         ::testing::Values(DelayCase{"Fraction", "0.2", 200}, DelayCase{"NoWholePart", ".25", 250},
+                                           DelayCase{"PointAtTheEnd", "1.", 1000},
+                                           DelayCase{"PastMilliseconds", "0.0019", 1},
+                                           DelayCase{"Whole", "3", 3000}, DelayCase{"ADay", "86400.000", 86400000}),
+                         test_support::case_name);
+
+// A fresh board's panel shows nothing until it is started: greet and bye start it as the
+// other commands do, unless the caller says it was.
+TEST_F(LcdTool, GreetAndByeStartAFreshPanel) {
+    const int id = plug_board();
+    ASSERT_EQ(run({"greet"}).code, lcd_tool::shown);
+    const std::vector<Bytes> sent = commands(id);
+    ASSERT_GE(sent.size(), panel_start.size());
+    EXPECT_EQ(std::vector<Bytes>(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(panel_start.size())),
+              panel_start);
+    EXPECT_EQ(line(0), "ﾊﾝﾖｳUSB-IO + LCD");
+    EXPECT_EQ(line(1), "MORVEL   by TIRO");
+
+    test_support::load_library_afresh();
+    board_ = std::make_shared<sim::UsbIoBoard>();
+    plug_board();
+    ASSERT_EQ(run({"bye"}).code, lcd_tool::shown);
+    EXPECT_EQ(line(0), " --- ｼｭｳﾘｮｳ --- ");
+
+    // Told it was started, greet sends no start, and a panel never started stays dark.
+    test_support::load_library_afresh();
+    board_ = std::make_shared<sim::UsbIoBoard>();
+    const int unstarted = plug_board();
+    ASSERT_EQ(run({"--no-init", "greet"}).code, lcd_tool::shown);
+    for (const Bytes& command : commands(unstarted)) {
+        EXPECT_NE(command, (Bytes{0x13, 0x30})) << "a wake-up instruction was sent";
+    }
+    EXPECT_EQ(line(0), std::string(16, ' '));
+}
+
+struct CutCase {
+    const char* name;
+    std::string line;  // longer than the reader's room of 512 bytes
+    std::string shown;
+    friend std::ostream& operator<<(std::ostream& out, const CutCase& c) { return out << c.name; }
+};
+
+std::string repeated(std::string_view text, std::size_t times) {
+    std::string all;
+    for (std::size_t i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+class LcdToolLongLine : public LcdTool, public ::testing::WithParamInterface<CutCase> {};
+
+// A long line of standard input keeps its first bytes up to a character's end: the cut
+// never leaves half a character to be refused or shown as ?.
+TEST_P(LcdToolLongLine, IsCutWhereACharacterEnds) {
+    const CutCase& c = GetParam();
+    plug_board();
+    const ToolRun shown = run({"show", "-"}, nullptr, c.line + "\n");
+    ASSERT_EQ(shown.code, lcd_tool::shown) << shown.err;
+    EXPECT_EQ(shown.err, "");
+    EXPECT_EQ(line(0), c.shown);
+
+    const ToolRun fed = run({"feed"}, nullptr, c.line + "\nnext\n");
+    EXPECT_EQ(fed.code, lcd_tool::shown);
+    EXPECT_EQ(fed.err, "");
+    EXPECT_EQ(line(0), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, LcdToolLongLine,
+    ::testing::Values(CutCase{"AfterTwoOfThreeBytes", repeated("ｱ", 200), repeated("ｱ", 16)},
+                      CutCase{"AfterTheFirstByte", "a" + repeated("ｱ", 200), "a" + repeated("ｱ", 15)},
+                      CutCase{"AtABoundary", "ab" + repeated("ｱ", 200), "ab" + repeated("ｱ", 14)},
+                      CutCase{"InsideTwoByteCharacter", "a" + repeated("°", 300), "a" + repeated("ﾟ", 15)},
+                      CutCase{"InsideFourByteCharacter", repeated("x", 510) + "\U0001F600", repeated("x", 16)}),
+    test_support::case_name);
+
+// Input that cannot be read is no end of input: the run says so with its own status, and
+// a feed still shows the lines it read.
+TEST_F(LcdTool, UnreadableInputHasItsOwnStatus) {
+    const int id = plug_board();
+    const ToolRun shown = run({"show", "-"}, nullptr, "", true);
+    EXPECT_EQ(shown.code, lcd_tool::input_failed);
+    EXPECT_EQ(shown.err, "morvel-lcd: standard input cannot be read\n");
+    EXPECT_TRUE(commands(id).empty());
+
+    const ToolRun nothing_fed = run({"feed"}, nullptr, "", true);
+    EXPECT_EQ(nothing_fed.code, lcd_tool::input_failed);
+    EXPECT_EQ(nothing_fed.err, "morvel-lcd: standard input cannot be read\n");
+
+    const ToolRun fed = run({"feed"}, nullptr, "a\nb\nc\n", true);
+    EXPECT_EQ(fed.code, lcd_tool::input_failed);
+    EXPECT_EQ(fed.err, "morvel-lcd: standard input cannot be read\n");
+    EXPECT_EQ(line(0), padded("c", 15));
+    EXPECT_EQ(line(1), padded("b", 15));
+}
+
 TEST_F(LcdTool, HelpAndVersionTouchNoBoard) {
     plug_board();
     bus().clear_steps();
@@ -661,7 +826,8 @@ TEST_F(LcdTool, HelpAndVersionTouchNoBoard) {
     EXPECT_TRUE(help.out.starts_with("Usage: morvel-lcd [OPTION...] COMMAND [LINE...]\n")) << help.out;
     EXPECT_NE(help.out.find("A line longer than the panel is cut at its width."), std::string::npos);
     for (const char* status : {"  0  shown\n", "  1  no board found", "  2  bad usage", "  3  a write to the board",
-                               "  4  the board is in use by another program"}) {
+                               "  4  the board is in use by another program",
+                               "  5  standard input could not be read"}) {
         EXPECT_NE(help.out.find(status), std::string::npos) << status;
     }
     EXPECT_EQ(run({"show", "x", "-h"}).out, help.out);

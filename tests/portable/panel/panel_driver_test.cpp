@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board_call_recorder.h"
+#include "case_names.h"
 #include "panel_driver.h"
 #include "panel_script.h"
 
@@ -54,8 +55,9 @@ TEST_F(PanelDriverTest, ShutdownAfterEarlierTransfersMakesNineteenCalls) {
     for (const int code : {0x20, 0x2D, 0x2D, 0x2D, 0x20, 0xBC, 0xAD, 0xB3, 0xD8, 0xAE, 0xB3, 0x20, 0x2D, 0x2D, 0x2D}) {
         expected.push_back(byte(code));
     }
-    EXPECT_EQ(take_calls(), expected);
-    EXPECT_EQ(expected.size(), 19u);
+    const Calls taken = take_calls();
+    EXPECT_EQ(taken.size(), 19u);
+    EXPECT_EQ(taken, expected);
 }
 
 // Port 1 is written before a byte only when the control image differs from the last one.
@@ -93,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageCase{"InstructionAfterCharacter", 9, 0, false, {port1(8), byte(0x41)}},
                       ImageCase{"AuxLineRaised", 8, 1, false, {port1(10), byte(0x41)}},
                       ImageCase{"AuxLineDropped", 11, 0, true, {port1(9), byte(0x41)}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST_F(PanelDriverTest, IdleWriteLeavesTheLastControlImage) {
     last_control = 9;
@@ -125,6 +127,11 @@ struct InstructionCase {
     }
 };
 
+// Each case sends another instruction byte.
+std::string name_of(const InstructionCase& c) {
+    return "Instruction0x" + test_support::hex_name(static_cast<std::uint32_t>(c.instruction));
+}
+
 class InstructionTest : public PanelDriverTest, public ::testing::WithParamInterface<InstructionCase> {};
 
 // Flags are the controller's instruction bits, added as they come.
@@ -145,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                       InstructionCase{[] { lcd_entry_mode(2, 0); }, 0x08},
                       InstructionCase{[] { lcd_locate(0, 0); }, 0x80}, InstructionCase{[] { lcd_locate(15, 0); }, 0x8F},
                       InstructionCase{[] { lcd_locate(0, 1); }, 0xC0},
-                      InstructionCase{[] { lcd_locate(15, 1); }, 0xCF}));
+                      InstructionCase{[] { lcd_locate(15, 1); }, 0xCF}),
+    test_support::case_name);
 
 TEST_F(PanelDriverTest, LocateOutOfRangeSendsNothing) {
     last_control = 8;
@@ -187,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintCase{"DoubleByteAsTwoCodes", "\x8E\x9E\x8A\xD4", 4},
                       PrintCase{"AtMost32767Bytes", std::string(40000, 'z'), 32767},
                       PrintCase{"ExactlyTheLimit", std::string(32767, 'y'), 32767}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST_F(PanelDriverTest, CharacterCodesThatLookLikeControlImagesAreData) {
     last_control = 9;

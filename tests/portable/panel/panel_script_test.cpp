@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "case_names.h"
 #include "board_call_recorder.h"
 #include "panel_driver.h"
 #include "panel_script.h"
@@ -108,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                   joined({{port1(8), byte(0x01), byte(0x80), port1(9)},
                           characters("abcdefghijklmnopqr"),
                           {port1(8), byte(0xC0)}})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST_F(PanelScriptTest, ShutdownLeavesTheAuxLineRaised) {
     panel_script::shut_down();
