@@ -72,6 +72,8 @@ echo "shown, $(wc -l <<<"$page") lines"
 
 # The mocked board's testbed folder, at the same path inside the root as outside.
 testbed=$(mktemp -d /tmp/morvel-deb-root.XXXXXX)
+# LCDd gives up root for nobody and then still looks at the mocked sysfs inside it.
+chmod 755 "$testbed"
 trap 'rm -rf "$testbed"' EXIT
 mkdir -p "$root$testbed"
 mount --bind "$testbed" "$root$testbed"
@@ -100,8 +102,9 @@ sed -i -e '/^\[server\]/,/^\[/ { /^Driver *=/d }' -e '/^\[server\]/a Driver=morv
 cat "$root/usr/lib/x86_64-linux-gnu/lcdproc/morvel.conf" >> "$conf"
 grep -Eq '^DriverPath *= */usr/lib/x86_64-linux-gnu/lcdproc/$' "$conf" || fail "LCDd.conf's DriverPath: $(grep DriverPath "$conf")"
 cp "$here/lcdd_in_root.sh" "$testbed/lcdd_in_root.sh"
-under_board "$work/lcdd.panel" sh "$testbed/lcdd_in_root.sh" "$testbed/lcdd" > "$work/lcdd.log" 2>&1 ||
+under_board "$testbed/lcdd.panel" sh "$testbed/lcdd_in_root.sh" "$testbed/lcdd.panel" "$testbed/lcdd" > "$work/lcdd.log" 2>&1 ||
   { cat "$work/lcdd.log"; fail "LCDd and lcdproc in the root"; }
+cp "$testbed/lcdd.panel" "$work/lcdd.panel"
 cat "$work/lcdd.log"
 line0=$(panel_line "$work/lcdd.panel" 0)
 [[ $line0 =~ ^CPU\ \[[^]]{0,4}\]\ *[0-9]{1,3}\.[0-9]% ]] || fail "the panel does not show lcdproc's CPU screen: $(cat "$work/lcdd.panel")"

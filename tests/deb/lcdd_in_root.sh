@@ -1,11 +1,11 @@
 #!/bin/sh
 # Inside the fresh root, with a mocked board attached: LCDd from /etc/LCDd.conf in the
 # foreground (-f), reporting to standard error (-s 0) at level 4 (-r 4), until its log says
-# that the module started; then lcdproc's CPU screen for a few frames. LCDd is then killed
+# that it listens; then lcdproc's CPU screen until the panel shows it. LCDd is then killed
 # outright, so that the panel keeps lcdproc's screen rather than LCDd's farewell.
-#   lcdd_in_root.sh WORK
+#   lcdd_in_root.sh PANEL WORK
 set -eu
-work=$1
+panel=$1 work=$2
 mkdir -p "$work"
 # The mocked kernel's folders stay readable when LCDd drops root for its User (nobody), as
 # a real /sys is.
@@ -35,7 +35,19 @@ grep -o '/usr/lib/[^ ]*/lcdproc/[^ ]*\.so' /proc/$server/maps | sort -u
 } > "$work/lcdproc.conf"
 lcdproc -c "$work/lcdproc.conf" -f C > "$work/lcdproc.out" 2>&1 &
 client=$!
-sleep 3
+# Until the panel (mocked-board rewrites PANEL at each report) shows the CPU screen: LCDd
+# rotates its own server screen in among the clients' (ServerScreen in Debian's
+# configuration).
+tries=0
+until grep -q '^line0: CPU \[' "$panel" 2>/dev/null; do
+  tries=$((tries + 1))
+  if [ $tries -gt 300 ]; then
+    cat "$work/lcdd.err" "$panel" >&2
+    echo "the panel never showed lcdproc's CPU screen" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
 kill -9 $server
 kill $client 2>/dev/null || true
 wait $client 2>/dev/null || true
