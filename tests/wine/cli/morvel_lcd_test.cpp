@@ -125,6 +125,20 @@ TEST(MorvelLcd, Size20x4ShowAndFeed) {
     EXPECT_EQ(at[2], feed.reports.size());
 }
 
+// The virtual board given a size that is not one says so in the words morvel-lcd, the
+// tools and LCDd use, and serves a 16x2 panel all the same.
+TEST(MorvelLcd, VirtualBoardGivenABadSize) {
+    lcd_test::RunOptions options;
+    options.size = "16x3";
+    const lcd_test::LcdRun show = lcd_test::run_lcd(virtual_folder, L"show hello", options);
+    EXPECT_EQ(show.code, 0u) << show.err;
+    EXPECT_EQ(show.err,
+              "virtual board: TESSEL_VIRTUAL_SIZE=16x3: not a panel size: 2 or 4 lines of 8 to 40 columns, at most 80 "
+              "cells (16x2, 20x2, 24x2, 40x2, 16x4, 20x4); the panel is 16x2\n");
+    const std::vector<test_support::Frame> shown = {{"hello", ""}};
+    EXPECT_NE(test_support::frame_positions(report_bytes(show.reports), shown, {16, 2})[0], 0u);
+}
+
 TEST(MorvelLcd, FeedUnpluggedAndBack) {
     const std::vector<test_support::Frame> frames = clock_frames(6);
     lcd_test::RunOptions options;
