@@ -118,6 +118,6 @@ void wait_ms(std::uint32_t milliseconds) {
 
 }  // namespace tessel::platform
 
-void panel_wait_ms(std::uint32_t milliseconds) {
+void morvel::panel::wait_ms(std::uint32_t milliseconds) {
     bench::counts.waited_ms += milliseconds;
 }

@@ -6,7 +6,7 @@
 #include "tessel.h"
 #include "unopenable_board.h"
 
-namespace morvel_lcdd {
+namespace morvel::lcdd {
 namespace {
 
 // What lets LCDd's user open a node the system refuses it.
@@ -132,4 +132,4 @@ void BoardPresence::stop() {
     present_ = false;
 }
 
-}  // namespace morvel_lcdd
+}  // namespace morvel::lcdd

@@ -11,7 +11,7 @@
 #include "node_identity.h"
 #include "panel_display.h"
 
-namespace morvel_lcdd {
+namespace morvel::lcdd {
 
 using Clock = std::chrono::steady_clock;
 inline constexpr Clock::duration retry_interval = std::chrono::seconds(1);
@@ -49,8 +49,9 @@ public:
     bool holds_lock() const { return lock_.held(); }
 
     bool present() const { return present_; }
-    // The display asks after a failed flush: by then ready() has found the board again.
-    bool reconnect() override { return present_; }
+    // The display asks after a failed flush: by then ready() has found the board again,
+    // in the row the bus addresses.
+    bool reconnect(panel::PanelBus&) override { return present_; }
 
 private:
     bool discover(Clock::time_point now);
@@ -74,4 +75,4 @@ private:
     Clock::time_point last_question_{};
 };
 
-}  // namespace morvel_lcdd
+}  // namespace morvel::lcdd

@@ -2,7 +2,7 @@
 
 #include "tessel.h"
 
-namespace board_list {
+namespace morvel::board_list {
 
 void ListedBoard::set_path(std::string_view text) {
     path_length = 0;
@@ -41,4 +41,4 @@ void find_boards(Lister list, Boards& boards) {
     boards.rows = uio_find(0, 0, 0, 0) == -1 ? -1 : -uio_getdevs(0, 0, 0, 0);
 }
 
-}  // namespace board_list
+}  // namespace morvel::board_list

@@ -11,7 +11,7 @@
 
 #include "supported_boards.h"
 
-namespace board_list {
+namespace morvel::board_list {
 
 inline constexpr std::size_t path_capacity = 512;
 
@@ -78,4 +78,4 @@ struct Boards {
 // (uio_find), which closes the rows of an earlier one.
 void find_boards(Lister list, Boards& boards);
 
-}  // namespace board_list
+}  // namespace morvel::board_list

@@ -6,7 +6,7 @@
 #include "hid_platform.h"
 #include "supported_boards.h"
 
-namespace board_list {
+namespace morvel::board_list {
 namespace {
 
 namespace platform = tessel::platform;
@@ -86,4 +86,4 @@ std::size_t list_supported_boards(std::span<ListedBoard> rows, Obstacle& obstacl
     return count;
 }
 
-}  // namespace board_list
+}  // namespace morvel::board_list

@@ -5,7 +5,7 @@
 #include "tessel.h"
 #include "unopenable_board.h"
 
-namespace lcd_tool {
+namespace morvel::lcd_tool {
 namespace {
 
 // Why the run has no board, told in the words LCDd's log uses for the same node.
@@ -65,11 +65,10 @@ int BoardSession::open(const BoardChoice& choice, std::uint32_t wait_ms) {
         tell(output_, {"the board is in use by another program"});
         return board_in_use;
     }
-    uio_seldev(row_, 0, 0, 0);
     return shown;
 }
 
-bool BoardSession::reconnect() {
+bool BoardSession::reconnect(panel::PanelBus& bus) {
     find_boards(system_, boards_);
     const std::int32_t count = boards_.rows;
     if (count <= 0) {
@@ -95,7 +94,7 @@ bool BoardSession::reconnect() {
         path_known_ = true;
     }
     row_ = row;
-    uio_seldev(row_, 0, 0, 0);
+    bus.address_row(row_);
     return true;
 }
 
@@ -132,4 +131,4 @@ int list_boards(const System& system, Output& output) {
     return shown;
 }
 
-}  // namespace lcd_tool
+}  // namespace morvel::lcd_tool

@@ -21,12 +21,12 @@
 // 3 + its register change + one change back to data + 2 characters.
 #include "flush_plan.h"
 
-namespace panel::flush {
+namespace morvel::panel::flush {
 namespace {
 
 constexpr int infinite = 1 << 28;
-constexpr int line_span = 40;  // DDRAM positions per line in two-line mode
-constexpr std::uint8_t second_line = 0x40;
+constexpr int line_span = hd44780::line_positions;
+constexpr std::uint8_t second_line = hd44780::line_1_address;
 
 // An addressed run's start: its address instruction and the change to data for its
 // characters. Every run but the first of a flush also needs the change from the data
@@ -661,4 +661,4 @@ Plan plan_flush(const Problem& problem) {
     return result;
 }
 
-}  // namespace panel::flush
+}  // namespace morvel::panel::flush

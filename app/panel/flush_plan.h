@@ -21,7 +21,9 @@
 #include <array>
 #include <cstdint>
 
-namespace panel::flush {
+#include "hd44780_instructions.h"
+
+namespace morvel::panel::flush {
 
 // The board reports each step of a flush costs; every cost the planner weighs is made of
 // these.
@@ -43,8 +45,8 @@ constexpr int clear_reports(int delay_mult) {
 
 enum class Space : std::uint8_t { ddram, cgram };
 
-inline constexpr int ddram_positions = 80;
-inline constexpr int cgram_positions = 64;
+inline constexpr int ddram_positions = hd44780::ddram_positions;
+inline constexpr int cgram_positions = hd44780::cgram_positions;
 inline constexpr int max_positions = ddram_positions;
 
 // Position in address order: DDRAM positions 0-39 are 0x00-0x27, 40-79 are 0x40-0x67.
@@ -105,4 +107,4 @@ struct Plan {
 
 Plan plan_flush(const Problem& problem);
 
-}  // namespace panel::flush
+}  // namespace morvel::panel::flush

@@ -15,10 +15,12 @@
 #include "tessel.h"
 #include "usbio_board.h"
 
+using namespace morvel;
+
 namespace {
 
-using morvel_lcdd::BoardPresence;
-using morvel_lcdd::Clock;
+using lcdd::BoardPresence;
+using lcdd::Clock;
 using namespace std::chrono_literals;
 
 std::vector<std::string> told;
@@ -114,7 +116,7 @@ TEST_F(BoardPresenceTest, TheBoardRowPicksTheBoardAmongThoseFound) {
 
     plug();
     ASSERT_TRUE(presence.ready(t0 + 1s));
-    panel::Display display(panel::default_geometry, presence);
+    panel::Display display(panel::default_geometry, presence, panel::PanelBus(1));
     display.write(0, 0, "row 1");
     ASSERT_TRUE(display.flush());
     const auto hold = hid.hold();

@@ -36,6 +36,8 @@
 #include "lcdd_frames.h"
 #include "usbio_board.h"
 
+using namespace morvel;
+
 namespace lcdd_test {
 namespace {
 

@@ -13,6 +13,8 @@
 #include "cheapest_flush.h"
 #include "flush_plan.h"
 
+using namespace morvel;
+
 namespace {
 
 using namespace panel::flush;
