@@ -356,11 +356,7 @@ panel::flush::Problem problem_on_panel(const sim::Hd44780& panel, const panel::D
                                        const std::array<GlyphRows, 8>& glyphs, Cursor cursor, int cursor_column,
                                        int cursor_line) {
     using namespace panel::flush;
-    Problem problem;
-    problem.ddram.size = ddram_positions;
-    problem.cgram.size = cgram_positions;
-    problem.ddram.need.fill(Need::passable);
-    problem.cgram.need.fill(Need::passable);
+    Problem problem = problem_with_nothing_due();
     const Geometry geometry = display.geometry();
     std::array<bool, 8> shown{};
     for (int line = 0; line < geometry.lines; ++line) {
@@ -395,8 +391,6 @@ panel::flush::Problem problem_on_panel(const sim::Hd44780& panel, const panel::D
     // A clear may come first: then the cells the frame wants other than blank are due.
     problem.clear_allowed = true;
     problem.delay_mult = display.bus().delay_mult();
-    problem.ddram_cleared.size = ddram_positions;
-    problem.ddram_cleared.need.fill(Need::passable);
     for (int line = 0; line < geometry.lines; ++line) {
         for (int column = 0; column < geometry.columns; ++column) {
             if (display.wanted(column, line) != ' ') {
