@@ -208,6 +208,7 @@ MORVEL_EXPORT void morvel_flush(LcddDriver* driver) noexcept {
         module.flushing = false;
         return;
     }
+    module.display.bus().address_row(module.presence.row());
     if (!module.display.flush()) {
         module.presence.lose();
     } else if (!module.presence.answers(Clock::now())) {
