@@ -21,6 +21,8 @@
 #include "panel_script.h"
 #include "tessel.h"
 
+using namespace morvel;
+
 namespace {
 
 using panel::Display;
@@ -28,7 +30,7 @@ using panel::Geometry;
 
 class NoReconnect final : public panel::BoardLink {
 public:
-    bool reconnect() override { return uio_find(0, 0, 0, 0) == 0; }
+    bool reconnect(panel::PanelBus&) override { return uio_find(0, 0, 0, 0) == 0; }
 };
 
 // A scenario: the frames, one per tick, drawn into a display's wanted frame.
@@ -112,14 +114,12 @@ constexpr Scenario every_cell{{40, 2}, 200, draw_every_cell};
 constexpr Scenario every_other_cell{{40, 2}, 200, draw_every_other_cell};
 constexpr Scenario screen_switch{{20, 4}, 200, draw_screen_switch};
 
-// One board found, the panel started: the state every strategy begins from.
-void fresh_board() {
+// One board found, the panel started on the bus: the state every strategy begins from.
+void fresh_board(panel::PanelBus& bus) {
     tessel::reset_state();
     bench::null_platform_list(1);
     uio_find(0, 0, 0, 0);
-    aux_line = 0;
-    last_control = no_control_image;
-    panel_script::start();
+    panel_script::start(bus);
 }
 
 // The counts are of the last pass over the scenario; the time is per refresh.
@@ -130,8 +130,10 @@ void report(benchmark::State& state, const Scenario& scenario, std::uint64_t ref
     state.SetItemsProcessed(static_cast<std::int64_t>(refreshes));
 }
 
-// What the two plain strategies keep of the panel: its cells and its custom characters.
+// What the two plain strategies keep of the panel: its bus, its cells and its custom
+// characters.
 struct Shown {
+    panel::PanelBus bus{0};
     std::array<std::uint8_t, panel::max_cells> cells{};
     std::array<panel::GlyphRows, panel::custom_slots> glyphs{};
     std::array<bool, panel::custom_slots> glyph_known{};
@@ -143,9 +145,9 @@ void send_changed_glyphs(const Display& frame, Shown& shown) {
         if (shown.glyph_known[slot] && shown.glyphs[slot] == frame.character(slot)) {
             continue;
         }
-        lcd_write_instruction(static_cast<std::int16_t>(0x40 + slot * 8));
+        lcd_write_instruction(shown.bus, static_cast<std::int16_t>(hd44780::set_cgram_address + slot * 8));
         for (const std::uint8_t row : frame.character(slot)) {
-            lcd_write_data(row);
+            lcd_write_data(shown.bus, row);
         }
         shown.glyphs[slot] = frame.character(slot);
         shown.glyph_known[slot] = true;
@@ -155,7 +157,7 @@ void send_changed_glyphs(const Display& frame, Shown& shown) {
 void full_rewrite(const Display& frame, Shown& shown) {
     send_changed_glyphs(frame, shown);
     const Geometry geometry = frame.geometry();
-    lcd_clear();
+    lcd_clear(shown.bus);
     for (int line = 0; line < geometry.lines; ++line) {
         // A line's text up to its last non-blank cell, as show_lines prints it.
         int end = geometry.columns;
@@ -165,9 +167,9 @@ void full_rewrite(const Display& frame, Shown& shown) {
         if (end == 0) {
             continue;
         }
-        lcd_write_instruction(static_cast<std::int16_t>(0x80 | panel::cell_address(geometry, 0, line)));
+        lcd_write_instruction(shown.bus, static_cast<std::int16_t>(hd44780::set_ddram_address | panel::cell_address(geometry, 0, line)));
         for (int column = 0; column < end; ++column) {
-            lcd_write_data(frame.wanted(column, line));
+            lcd_write_data(shown.bus, frame.wanted(column, line));
         }
     }
 }
@@ -187,9 +189,9 @@ void changed_spans(const Display& frame, Shown& shown) {
         if (first < 0) {
             continue;
         }
-        lcd_write_instruction(static_cast<std::int16_t>(0x80 | panel::cell_address(geometry, first, line)));
+        lcd_write_instruction(shown.bus, static_cast<std::int16_t>(hd44780::set_ddram_address | panel::cell_address(geometry, first, line)));
         for (int column = first; column <= last; ++column) {
-            lcd_write_data(frame.wanted(column, line));
+            lcd_write_data(shown.bus, frame.wanted(column, line));
             shown.cells[static_cast<std::size_t>(line * geometry.columns + column)] = frame.wanted(column, line);
         }
     }
@@ -199,7 +201,7 @@ void changed_spans(const Display& frame, Shown& shown) {
 class ClockText final : public panel_script::LineSource {
 public:
     explicit ClockText(const Display& frame) : frame_(frame) {}
-    PanelText line_text(std::int16_t line) override {
+    panel::PanelText line_text(std::int16_t line) override {
         int length = 0;
         for (int column = 0; column < frame_.geometry().columns; ++column) {
             text_[static_cast<std::size_t>(column)] = static_cast<char>(frame_.wanted(column, line));
@@ -216,9 +218,9 @@ private:
     std::array<char, panel::max_cells> text_{};
 };
 
-void morvel_lcd_clock(const Display& frame, Shown&) {
+void morvel_lcd_clock(const Display& frame, Shown& shown) {
     ClockText text(frame);
-    panel_script::show_lines(text);
+    panel_script::show_lines(shown.bus, text);
 }
 
 using Send = void (*)(const Display&, Shown&);
@@ -227,9 +229,9 @@ void plain_strategy(benchmark::State& state, const Scenario& scenario, Send send
     NoReconnect link;
     std::uint64_t refreshes = 0;
     for (auto _ : state) {
-        fresh_board();
-        Display frame(scenario.geometry, link, panel::PanelState::started);
         Shown shown;
+        fresh_board(shown.bus);
+        Display frame(scenario.geometry, link, shown.bus, panel::PanelState::started);
         shown.cells.fill(' ');
         bench::null_platform_clear_counts();
         for (int tick = 0; tick < scenario.ticks; ++tick) {
@@ -245,8 +247,9 @@ void layer_minimum(benchmark::State& state, const Scenario& scenario) {
     NoReconnect link;
     std::uint64_t refreshes = 0;
     for (auto _ : state) {
-        fresh_board();
-        Display display(scenario.geometry, link, panel::PanelState::started);
+        panel::PanelBus bus(0);
+        fresh_board(bus);
+        Display display(scenario.geometry, link, bus, panel::PanelState::started);
         display.flush();  // the panel's cells become known, as after the strategies' clear
         bench::null_platform_clear_counts();
         for (int tick = 0; tick < scenario.ticks; ++tick) {
@@ -299,12 +302,7 @@ struct HardFrame {
 
 panel::flush::Problem problem_of(const HardFrame& frame) {
     using namespace panel::flush;
-    Problem problem;
-    problem.ddram.size = ddram_positions;
-    problem.cgram.size = cgram_positions;
-    problem.ddram.need.fill(Need::passable);
-    problem.cgram.need.fill(Need::passable);
-    problem.ddram_cleared = problem.ddram;
+    Problem problem = problem_with_nothing_due();
     const int cells = frame.geometry.cells();
     for (int cell = 0; cell < cells; ++cell) {
         const int position = ddram_position(panel::cell_address(frame.geometry, cell % frame.geometry.columns,

@@ -11,7 +11,7 @@
 #include "node_identity.h"
 #include "panel_display.h"
 
-namespace morvel_lcdd {
+namespace morvel::lcdd {
 
 using Clock = std::chrono::steady_clock;
 inline constexpr Clock::duration retry_interval = std::chrono::seconds(1);
@@ -29,7 +29,8 @@ struct SystemBoards {
 
 class BoardPresence final : public panel::BoardLink {
 public:
-    BoardPresence(int board, Teller tell, SystemBoards system = {}) : board_(board), tell_(tell), system_(system) {}
+    BoardPresence(int board, Teller tell, SystemBoards system = {})
+        : board_(board), tell_(tell), system_(system), row_(board) {}
 
     // The first discovery; false (told once) when the board is not there yet.
     bool start(Clock::time_point now);
@@ -49,8 +50,17 @@ public:
     bool holds_lock() const { return lock_.held(); }
 
     bool present() const { return present_; }
-    // The display asks after a failed flush: by then ready() has found the board again.
-    bool reconnect() override { return present_; }
+    // The library's row of the board in hand: the board once taken comes back in whichever
+    // row the system lists it.
+    int row() const { return row_; }
+    // The display asks after a failed flush: by then ready() has found the board again,
+    // and the bus addresses its row.
+    bool reconnect(panel::PanelBus& bus) override {
+        if (present_) {
+            bus.address_row(row_);
+        }
+        return present_;
+    }
 
 private:
     bool discover(Clock::time_point now);
@@ -64,6 +74,10 @@ private:
     Teller tell_;
     SystemBoards system_;
     board_list::Boards boards_;
+    // The board once taken, which alone is taken back after it was lost; the row in use.
+    board_list::ListedBoard taken_;
+    bool taken_before_ = false;
+    int row_ = 0;
     // The chosen board's node as taken; unknown without its path.
     NodeIdentity node_;
     std::string told_unopenable_;
@@ -74,4 +88,4 @@ private:
     Clock::time_point last_question_{};
 };
 
-}  // namespace morvel_lcdd
+}  // namespace morvel::lcdd

@@ -5,6 +5,7 @@
 // throws.
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -13,7 +14,6 @@
 #include "lcdd_driver.h"
 #include "morvel_settings.h"
 #include "panel_display.h"
-#include "panel_driver.h"
 
 #define MORVEL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -22,30 +22,39 @@
 extern "C" {
 MORVEL_EXPORTED_DATA char* api_version = const_cast<char*>("0.5");
 MORVEL_EXPORTED_DATA int stay_in_foreground = 0;
-// One panel per LCDd: the panel driver and the library keep process-wide state.
+// One panel per LCDd: the library keeps one board selected for the whole process.
 MORVEL_EXPORTED_DATA int supports_multiple = 0;
 MORVEL_EXPORTED_DATA char* symbol_prefix = const_cast<char*>("morvel_");
 }
 
+namespace lcdd = morvel::lcdd;
+namespace panel = morvel::panel;
+
 namespace {
 
-using morvel_lcdd::BoardPresence;
-using morvel_lcdd::Clock;
+using lcdd::BoardPresence;
+using lcdd::Clock;
 
 void tell(int level, const char* message) {
     report(level, "%s", message);
 }
 
 struct Module {
-    Module(const morvel_lcdd::Settings& settings)
-        : presence(settings.board, tell, {board_list::list_supported_boards}),
-          display(settings.geometry, presence) {}
+    Module(const lcdd::Settings& settings)
+        : presence(settings.board, tell, {morvel::board_list::list_supported_boards}),
+          display(settings.geometry, presence, panel::PanelBus(settings.board)) {}
 
     BoardPresence presence;
     panel::Display display;
     bool flushing = false;
     char info[96] = {};
 };
+
+// The core's 1-based place as the display's 0-based one. A client may send any int: the
+// least stays the least, off the panel, rather than overflow.
+int zero_based(int place) {
+    return place == std::numeric_limits<int>::min() ? place : place - 1;
+}
 
 Module& module_of(LcddDriver* driver) {
     return *static_cast<Module*>(driver->private_data);
@@ -77,13 +86,13 @@ std::optional<panel::Icon> panel_icon(int code) {
 
 MORVEL_EXPORT int morvel_init(LcddDriver* driver) noexcept {
     try {
-        morvel_lcdd::Settings settings;
+        lcdd::Settings settings;
         // The values are copied at once: the core's buffer serves the next call too.
-        const std::string size = setting(driver, "Size", morvel_lcdd::default_size.data());
-        std::string problem = morvel_lcdd::parse_size(size, settings);
+        const std::string size = setting(driver, "Size", lcdd::default_size.data());
+        std::string problem = lcdd::parse_size(size, settings);
         if (problem.empty()) {
             const std::string board = setting(driver, "Board", "0");
-            problem = morvel_lcdd::parse_board(board, settings);
+            problem = lcdd::parse_board(board, settings);
         }
         if (!problem.empty()) {
             report(lcdd::error, "%s: %s", driver->name, problem.c_str());
@@ -133,25 +142,25 @@ MORVEL_EXPORT void morvel_clear(LcddDriver* driver) noexcept {
 
 // The protocol is 8-bit: the client's bytes are the panel's character codes.
 MORVEL_EXPORT void morvel_string(LcddDriver* driver, int x, int y, const char* text) noexcept {
-    module_of(driver).display.write(x - 1, y - 1, text);
+    module_of(driver).display.write(zero_based(x), zero_based(y), text);
 }
 
 MORVEL_EXPORT void morvel_chr(LcddDriver* driver, int x, int y, char code) noexcept {
-    module_of(driver).display.put(x - 1, y - 1, static_cast<std::uint8_t>(code));
+    module_of(driver).display.put(zero_based(x), zero_based(y), static_cast<std::uint8_t>(code));
 }
 
 MORVEL_EXPORT void morvel_hbar(LcddDriver* driver, int x, int y, int length, int promille, int) noexcept {
-    module_of(driver).display.hbar(x - 1, y - 1, length, promille);
+    module_of(driver).display.hbar(zero_based(x), zero_based(y), length, promille);
 }
 
 MORVEL_EXPORT void morvel_vbar(LcddDriver* driver, int x, int y, int length, int promille, int) noexcept {
-    module_of(driver).display.vbar(x - 1, y - 1, length, promille);
+    module_of(driver).display.vbar(zero_based(x), zero_based(y), length, promille);
 }
 
 // -1 for what the panel cannot draw: the core puts in characters of its own.
 MORVEL_EXPORT int morvel_icon(LcddDriver* driver, int x, int y, int icon) noexcept {
     const std::optional<panel::Icon> drawn = panel_icon(icon);
-    if (!drawn || !module_of(driver).display.icon(x - 1, y - 1, *drawn)) {
+    if (!drawn || !module_of(driver).display.icon(zero_based(x), zero_based(y), *drawn)) {
         return -1;
     }
     return 0;
@@ -164,7 +173,7 @@ MORVEL_EXPORT void morvel_cursor(LcddDriver* driver, int x, int y, int type) noe
     } else if (type == lcdd::cursor_under) {
         cursor = panel::Cursor::underline;
     }
-    module_of(driver).display.set_cursor(cursor, x - 1, y - 1);
+    module_of(driver).display.set_cursor(cursor, zero_based(x), zero_based(y));
 }
 
 MORVEL_EXPORT void morvel_set_char(LcddDriver* driver, int slot, unsigned char* rows) noexcept {
@@ -191,7 +200,7 @@ MORVEL_EXPORT void morvel_flush(LcddDriver* driver) noexcept {
     Module& module = module_of(driver);
     if (module.flushing) {
         report(lcdd::info, "morvel: a flush was interrupted; the panel starts again");
-        last_control = no_control_image;  // the port's control lines unknown, as at the program's start
+        module.display.bus().control_image = panel::no_control_image;  // the port's control lines unknown
         module.display.forget_panel();
     }
     module.flushing = true;
@@ -199,6 +208,7 @@ MORVEL_EXPORT void morvel_flush(LcddDriver* driver) noexcept {
         module.flushing = false;
         return;
     }
+    module.display.bus().address_row(module.presence.row());
     if (!module.display.flush()) {
         module.presence.lose();
     } else if (!module.presence.answers(Clock::now())) {

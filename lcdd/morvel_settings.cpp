@@ -1,6 +1,6 @@
 #include "morvel_settings.h"
 
-namespace morvel_lcdd {
+namespace morvel::lcdd {
 
 std::string parse_size(std::string_view value, Settings& settings) {
     if (panel::parse_geometry(value, settings.geometry)) {
@@ -24,4 +24,4 @@ std::string parse_board(std::string_view value, Settings& settings) {
            ", the place of the board among the supported boards found";
 }
 
-}  // namespace morvel_lcdd
+}  // namespace morvel::lcdd

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace morvel_lcdd {
+namespace morvel::lcdd {
 
 struct NodeIdentity {
     bool known = false;
@@ -17,4 +17,4 @@ struct NodeIdentity {
 // The node at path; unknown when there is none. Never waits on the device behind it.
 NodeIdentity identify_node(const char* path);
 
-}  // namespace morvel_lcdd
+}  // namespace morvel::lcdd

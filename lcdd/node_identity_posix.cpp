@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-namespace morvel_lcdd {
+namespace morvel::lcdd {
 
 NodeIdentity identify_node(const char* path) {
     struct stat status {};
@@ -12,4 +12,4 @@ NodeIdentity identify_node(const char* path) {
     return {true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
-}  // namespace morvel_lcdd
+}  // namespace morvel::lcdd

@@ -2,7 +2,7 @@
 
 #include "tessel.h"
 
-namespace board_list {
+namespace morvel::board_list {
 
 void ListedBoard::set_path(std::string_view text) {
     path_length = 0;
@@ -13,6 +13,13 @@ void ListedBoard::set_path(std::string_view text) {
         path[path_length++] = c;
     }
     path[path_length] = '\0';
+}
+
+bool ListedBoard::same_board(const ListedBoard& other) const {
+    if (identity_length > 0 && other.identity_length > 0) {
+        return identity_text() == other.identity_text();
+    }
+    return path_length > 0 && path_text() == other.path_text();
 }
 
 const ListedBoard* Boards::listed_row(std::int32_t row) const {
@@ -35,10 +42,23 @@ std::int32_t Boards::row_of(std::string_view path) const {
     return -1;
 }
 
+std::int32_t Boards::row_of(const ListedBoard& board) const {
+    for (std::int32_t row = 0; row < rows; ++row) {
+        const ListedBoard* listed_board = listed_row(row);
+        if (listed_board == nullptr) {
+            return -1;
+        }
+        if (listed_board->same_board(board)) {
+            return row;
+        }
+    }
+    return -1;
+}
+
 void find_boards(Lister list, Boards& boards) {
     boards.obstacle = {};
     boards.listed_count = list != nullptr ? list(boards.listed, boards.obstacle) : 0;
     boards.rows = uio_find(0, 0, 0, 0) == -1 ? -1 : -uio_getdevs(0, 0, 0, 0);
 }
 
-}  // namespace board_list
+}  // namespace morvel::board_list

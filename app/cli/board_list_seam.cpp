@@ -6,7 +6,7 @@
 #include "hid_platform.h"
 #include "supported_boards.h"
 
-namespace board_list {
+namespace morvel::board_list {
 namespace {
 
 namespace platform = tessel::platform;
@@ -26,6 +26,7 @@ bool admit(platform::InterfaceWalk* walk, std::uint32_t index, platform::DeviceH
         row.output_length = lengths.output;
     }
     row.path_length = platform::member_path(walk, index, row.path, path_capacity);
+    row.identity_length = platform::member_identity(walk, index, row.identity, path_capacity);
     return true;
 }
 
@@ -86,4 +87,4 @@ std::size_t list_supported_boards(std::span<ListedBoard> rows, Obstacle& obstacl
     return count;
 }
 
-}  // namespace board_list
+}  // namespace morvel::board_list

@@ -13,7 +13,7 @@
 #include "panel_display.h"
 #include "supported_boards.h"
 
-namespace lcd_tool {
+namespace morvel::lcd_tool {
 
 // The board asked for: a row of the library's, or the system's path of one.
 struct BoardChoice {
@@ -25,12 +25,16 @@ class BoardSession final : public panel::BoardLink {
 public:
     BoardSession(const System& system, Output& output) : system_(system), output_(output) {}
 
-    // Finds the board, waits up to wait_ms for it to be free, selects it. The exit code:
+    // Finds the board and waits up to wait_ms for it to be free. The exit code:
     // shown when the run may go on, else the problem is told.
     int open(const BoardChoice& choice, std::uint32_t wait_ms);
 
-    // After a failed write: the library's discovery again, and the same board selected.
-    bool reconnect() override;
+    // The library's row of the board found by open().
+    std::int32_t row() const { return row_; }
+
+    // After a failed write: the library's discovery again, and the bus pointed at the same
+    // board's row.
+    bool reconnect(panel::PanelBus& bus) override;
 
 private:
     const System& system_;
@@ -46,4 +50,4 @@ private:
 // listing agrees.
 int list_boards(const System& system, Output& output);
 
-}  // namespace lcd_tool
+}  // namespace morvel::lcd_tool

@@ -3,7 +3,7 @@
 
 #include "morvel_version.h"
 
-namespace lcd_tool {
+namespace morvel::lcd_tool {
 
 inline constexpr char help_text[] =
     "Usage: morvel-lcd [OPTION...] COMMAND [LINE...]\n"
@@ -61,4 +61,4 @@ inline constexpr char version_text[] =
     "Licence: MIT License; this is free software: you may change and share it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-}  // namespace lcd_tool
+}  // namespace morvel::lcd_tool

@@ -11,7 +11,7 @@
 #include "board_list.h"
 #include "panel_script.h"
 
-namespace lcd_tool {
+namespace morvel::lcd_tool {
 
 enum ExitCode : int { shown = 0, no_board = 1, bad_usage = 2, write_failed = 3, board_in_use = 4, input_failed = 5 };
 // The tool's own output could not be written: as other tools, 1.
@@ -59,4 +59,4 @@ struct System {
 // args: the arguments after the program's name.
 int run(std::span<const Argument> args, const System& system, Output& output);
 
-}  // namespace lcd_tool
+}  // namespace morvel::lcd_tool

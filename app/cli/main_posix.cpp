@@ -17,6 +17,7 @@
 #include "local_clock.h"
 #include "unopenable_board_udev.h"
 
+namespace morvel {
 namespace {
 
 class StandardStreams final : public lcd_tool::Output {
@@ -93,8 +94,10 @@ bool output_written(bool output_closed, bool wrote) {
 }
 
 }  // namespace
+}  // namespace morvel
 
 int main(int argc, char** argv) {
+    using namespace morvel;
     const bool output_closed = fill_closed_streams();
     // A reader that went away (a closed pipe on standard error, say) must not end a feed:
     // a write to it fails instead, and the run goes on; standard output's failure is
@@ -113,9 +116,9 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < count; ++i) {
         new (&args[i]) lcd_tool::Argument(argv[i + 1], std::strlen(argv[i + 1]));
     }
-    LocalClockLines clock;
+    clock::LocalClockLines clock;
     StandardInput input;
-    const lcd_tool::System system{clock, board_list::list_supported_boards, unopenable_board_advice, input,
+    const lcd_tool::System system{clock, board_list::list_supported_boards, board_list::unopenable_board_advice, input,
                                   steady_milliseconds};
     StandardStreams output;
     const int code = lcd_tool::run(std::span<const lcd_tool::Argument>(args, count), system, output);

@@ -1,6 +1,6 @@
 #include "unopenable_board.h"
 
-namespace board_list {
+namespace morvel::board_list {
 
 Sentence unopenable_board(const Obstacle& obstacle, std::string_view refused_advice) {
     Sentence sentence;
@@ -20,4 +20,4 @@ Sentence unopenable_board(const Obstacle& obstacle, std::string_view refused_adv
     return sentence;
 }
 
-}  // namespace board_list
+}  // namespace morvel::board_list

@@ -7,7 +7,7 @@
 #include "board_list.h"
 #include "bounded_text.h"
 
-namespace board_list {
+namespace morvel::board_list {
 
 inline constexpr std::string_view no_board_found = "no USB-IO board found";
 
@@ -18,4 +18,4 @@ using Sentence = BoundedText<path_capacity + 320>;
 // refused_advice, what would let this user open it.
 Sentence unopenable_board(const Obstacle& obstacle, std::string_view refused_advice);
 
-}  // namespace board_list
+}  // namespace morvel::board_list

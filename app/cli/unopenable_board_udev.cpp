@@ -9,6 +9,8 @@
 
 #include "bounded_text.h"
 
+namespace morvel::board_list {
+
 namespace {
 
 constexpr std::string_view rule_name = "60-morvel-usbio.rules";
@@ -68,3 +70,5 @@ std::string_view unopenable_board_advice() {
     }
     return advice.append("copy the udev rule ", std::string_view(rule), " to /etc/udev/rules.d and plug the board in again");
 }
+
+}  // namespace morvel::board_list

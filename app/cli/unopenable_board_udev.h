@@ -3,6 +3,10 @@
 
 #include <string_view>
 
+namespace morvel::board_list {
+
 // The advice after "may not open it: ", naming the udev rule as installed with this
 // program. Valid until the next call.
 std::string_view unopenable_board_advice();
+
+}  // namespace morvel::board_list

@@ -16,17 +16,17 @@
 // 3. A clear is weighed the same way over what DDRAM needs once blank (every cell of the
 //    frame but the blanks): clear_reports(1) = 3, then all 8 characters of "12:35:00" from
 //    0x00 carried on from the clear's counter, far more than 7, so no clear.
-// When a frame goes mostly blank, a screen switch with two words left, the clear wins:
-// for 16x2 full of text going to "OK" at 0x00, the runs need 30 characters, the clear
-// 3 + its register change + one change back to data + 2 characters.
+// When a frame goes mostly blank, a screen switch with one word left, the clear wins: for
+// 16x2 full of text going to "OK" at 0x00, two runs rewrite all 32 cells (38 reports), the
+// clear costs 3 + its register change + one change back to data + 2 characters (7).
 #include "flush_plan.h"
 
-namespace panel::flush {
+namespace morvel::panel::flush {
 namespace {
 
 constexpr int infinite = 1 << 28;
-constexpr int line_span = 40;  // DDRAM positions per line in two-line mode
-constexpr std::uint8_t second_line = 0x40;
+constexpr int line_span = hd44780::line_positions;
+constexpr std::uint8_t second_line = hd44780::line_1_address;
 
 // An addressed run's start: its address instruction and the change to data for its
 // characters. Every run but the first of a flush also needs the change from the data
@@ -570,6 +570,16 @@ std::uint8_t ddram_address(int position) {
     return static_cast<std::uint8_t>(position >= line_span ? second_line + (position - line_span) : position);
 }
 
+Problem problem_with_nothing_due() {
+    Problem problem;
+    problem.ddram.size = ddram_positions;
+    problem.cgram.size = cgram_positions;
+    problem.ddram.need.fill(Need::passable);
+    problem.cgram.need.fill(Need::passable);
+    problem.ddram_cleared = problem.ddram;
+    return problem;
+}
+
 Plan plan_flush(const Problem& problem) {
     const bool counter_known = problem.counter >= 0;
     auto order_of = [&](const SpaceNeeds& needs, Space space, bool counter_here, int start, int final) {
@@ -661,4 +671,4 @@ Plan plan_flush(const Problem& problem) {
     return result;
 }
 
-}  // namespace panel::flush
+}  // namespace morvel::panel::flush

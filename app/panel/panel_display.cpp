@@ -5,15 +5,12 @@
 #include "flush_plan.h"
 #include "panel_driver.h"
 #include "panel_glyphs.h"
-#include "panel_outlet.h"
 #include "panel_script.h"
 
-namespace panel {
+namespace morvel::panel {
 namespace {
 
 constexpr std::uint8_t blank = 0x20;
-constexpr std::int16_t set_cgram_address = 0x40;
-constexpr std::int16_t set_ddram_address = 0x80;
 constexpr int user_codes = 16;  // 0x00-0x0F show the eight slots twice
 constexpr int promille_whole = 1000;
 
@@ -23,9 +20,10 @@ std::uint8_t glyph_bits(std::uint8_t row) {
 
 }  // namespace
 
-Display::Display(Geometry geometry, BoardLink& link, PanelState state)
+Display::Display(Geometry geometry, BoardLink& link, PanelBus bus, PanelState state)
     : geometry_(is_supported(geometry) ? geometry : default_geometry),
       link_(link),
+      bus_(bus),
       start_needed_(state == PanelState::unknown) {
     wanted_.fill(blank);
     cell_at_position_.fill(-1);
@@ -49,8 +47,13 @@ void Display::put(int column, int line, std::uint8_t code) {
 }
 
 void Display::write(int column, int line, std::string_view codes) {
-    for (const char code : codes) {
-        put(column++, line, static_cast<std::uint8_t>(code));
+    // A column may be any int a caller sends: counted in 64 bits, and no further than the frame.
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const std::int64_t at = std::int64_t{column} + static_cast<std::int64_t>(i);
+        if (at >= geometry_.columns) {
+            break;
+        }
+        put(static_cast<int>(std::max<std::int64_t>(at, -1)), line, static_cast<std::uint8_t>(codes[i]));
     }
 }
 
@@ -130,16 +133,22 @@ void Display::bar_cell(int column, int line, int lit, int steps, bool vertical) 
     put(column, line, code);
 }
 
-// A bar of `length` cells, `cell_steps` steps to a cell: rightwards, or upwards.
+// A bar of `length` cells, `cell_steps` steps to a cell: rightwards, or upwards. The
+// length and the place are any int a caller (an LCDd client) sends: the steps are counted
+// in 64 bits, and only the cells on the frame are walked.
 void Display::bar(int column, int line, int length, int promille, int cell_steps, bool vertical) {
     if (length <= 0) {
         return;
     }
-    const int steps = length * cell_steps;
-    const int lit = (std::clamp(promille, 0, promille_whole) * steps + promille_whole / 2) / promille_whole;
-    for (int cell = 0; cell * cell_steps < lit; ++cell) {
-        bar_cell(vertical ? column : column + cell, vertical ? line - cell : line,
-                 std::clamp(lit - cell * cell_steps, 0, cell_steps), cell_steps, vertical);
+    const std::int64_t steps = std::int64_t{length} * cell_steps;
+    const std::int64_t lit = (std::clamp(promille, 0, promille_whole) * steps + promille_whole / 2) / promille_whole;
+    // Cell n stands at column + n, or at line - n.
+    const std::int64_t first = vertical ? std::max<std::int64_t>(0, std::int64_t{line} - (geometry_.lines - 1))
+                                        : std::max<std::int64_t>(0, -std::int64_t{column});
+    const std::int64_t last = vertical ? std::int64_t{line} : std::int64_t{geometry_.columns} - 1 - column;
+    for (std::int64_t cell = first; cell <= last && cell * cell_steps < lit; ++cell) {
+        bar_cell(vertical ? column : static_cast<int>(column + cell), vertical ? static_cast<int>(line - cell) : line,
+                 static_cast<int>(std::min<std::int64_t>(lit - cell * cell_steps, cell_steps)), cell_steps, vertical);
     }
 }
 
@@ -197,19 +206,20 @@ void Display::forget_panel() {
 }
 
 bool Display::flush() {
-    forget_panel_write_failure();
+    bus_.forget_failure();
     planned_reports_ = 0;
     if (reconnect_needed_) {
-        if (!link_.reconnect()) {
+        if (!link_.reconnect(bus_)) {
             return false;
         }
         reconnect_needed_ = false;
     }
+    bus_.select_row();
     if (start_needed_) {
         // The driver's init clears the panel, leaves the counter at 0x00 and the cursor
         // off; CGRAM keeps whatever it held.
-        panel_script::start();
-        if (panel_write_failed()) {
+        panel_script::start(bus_);
+        if (bus_.failed()) {
             forget_panel();
             return false;
         }
@@ -223,7 +233,7 @@ bool Display::flush() {
         counter_position_ = 0;
     }
     send_plan();
-    if (panel_write_failed()) {
+    if (bus_.failed()) {
         forget_panel();
         return false;
     }
@@ -234,15 +244,27 @@ void Display::send_plan() {
     using flush::Need;
     flush::Problem problem;
     problem.ddram.size = flush::ddram_positions;
+    problem.ddram_cleared.size = flush::ddram_positions;
     for (int position = 0; position < flush::ddram_positions; ++position) {
         const int cell = cell_at_position_[static_cast<std::size_t>(position)];
         // Cells nobody sees may be written on the way.
         Need need = Need::passable;
-        if (cell >= 0 && (!shown_known_ || shown_[static_cast<std::size_t>(cell)] != wanted_[static_cast<std::size_t>(cell)])) {
-            need = Need::required;
+        Need need_cleared = Need::passable;
+        if (cell >= 0) {
+            const std::uint8_t code = wanted_[static_cast<std::size_t>(cell)];
+            if (!shown_known_ || shown_[static_cast<std::size_t>(cell)] != code) {
+                need = Need::required;
+            }
+            if (code != blank) {
+                need_cleared = Need::required;
+            }
         }
         problem.ddram.need[static_cast<std::size_t>(position)] = need;
+        problem.ddram_cleared.need[static_cast<std::size_t>(position)] = need_cleared;
     }
+    // A clear only where the bus lets the controller finish it before the next report.
+    problem.clear_allowed = bus_.settles_after_clear();
+    problem.delay_mult = bus_.delay_mult();
     std::array<bool, custom_slots> shown_slot{};
     for (int slot = 0; slot < custom_slots; ++slot) {
         shown_slot[slot] = glyph_owner_[slot] != Owner::none && slot_in_use(slot);
@@ -265,9 +287,9 @@ void Display::send_plan() {
         problem.counter_space = counter_ == Counter::ddram ? flush::Space::ddram : flush::Space::cgram;
         problem.counter = counter_position_;
     }
-    problem.last_register = last_control == lcd_control_image(0)   ? flush::Register::instruction
-                            : last_control == lcd_control_image(1) ? flush::Register::data
-                                                                   : flush::Register::unknown;
+    problem.last_register = bus_.control_image == lcd_control_image(bus_, 0)   ? flush::Register::instruction
+                            : bus_.control_image == lcd_control_image(bus_, 1) ? flush::Register::data
+                                                                               : flush::Register::unknown;
     const Cursor cursor = effective_cursor();
     if (cursor != Cursor::off) {
         problem.final_position = flush::ddram_position(cell_address(geometry_, cursor_column_, cursor_line_));
@@ -275,14 +297,26 @@ void Display::send_plan() {
     problem.display_control = !cursor_shown_known_ || cursor_shown_ != cursor;
 
     const flush::Plan plan = flush::plan_flush(problem);
-    planned_reports_ = plan.cost;
+    // The clear's wait is weighed as reports but is none.
+    planned_reports_ = plan.cost - (plan.clear ? flush::clear_wait_reports(problem.delay_mult) : 0);
+    auto send_clear = [&] {
+        // Every cell blank and the counter at 0x00; CGRAM, the entry mode (the clear sets
+        // increment, which the start chose) and the display control stay.
+        lcd_clear(bus_);
+        shown_.fill(blank);
+        counter_ = Counter::ddram;
+        counter_position_ = 0;
+    };
     auto send_display_control = [&] {
         // The underline is the controller's cursor; the block is its blinking cell.
-        lcd_display_control(1, cursor == Cursor::underline ? 1 : 0, cursor == Cursor::block ? 1 : 0);
+        lcd_display_control(bus_, 1, cursor == Cursor::underline ? 1 : 0, cursor == Cursor::block ? 1 : 0);
         cursor_shown_ = cursor;
         cursor_shown_known_ = true;
     };
     for (int i = 0; i < plan.run_count; ++i) {
+        if (plan.clear && plan.clear_at == i) {
+            send_clear();
+        }
         if (plan.display_control && plan.display_control_at == i) {
             send_display_control();
         }
@@ -290,15 +324,15 @@ void Display::send_plan() {
         const bool ddram = run.space == flush::Space::ddram;
         const int size = ddram ? flush::ddram_positions : flush::cgram_positions;
         if (run.addressed) {
-            lcd_write_instruction(ddram ? static_cast<std::int16_t>(set_ddram_address | flush::ddram_address(run.start))
-                                        : static_cast<std::int16_t>(set_cgram_address | run.start));
+            lcd_write_instruction(bus_, ddram ? static_cast<std::int16_t>(hd44780::set_ddram_address | flush::ddram_address(run.start))
+                                              : static_cast<std::int16_t>(hd44780::set_cgram_address | run.start));
         }
         for (int step = 0; step < run.length; ++step) {
             const int position = (run.start + step) % size;
             if (ddram) {
                 const int cell = cell_at_position_[static_cast<std::size_t>(position)];
                 const std::uint8_t code = cell >= 0 ? wanted_[static_cast<std::size_t>(cell)] : blank;
-                lcd_write_data(code);
+                lcd_write_data(bus_, code);
                 if (cell >= 0) {
                     shown_[static_cast<std::size_t>(cell)] = code;
                 }
@@ -308,17 +342,20 @@ void Display::send_plan() {
                 if (glyph_owner_[slot] != Owner::none) {
                     glyphs_shown_[slot][row] = glyphs_wanted_[slot][row];
                 }
-                lcd_write_data(glyphs_shown_[slot][row]);
+                lcd_write_data(bus_, glyphs_shown_[slot][row]);
             }
         }
         counter_ = ddram ? Counter::ddram : Counter::cgram;
         counter_position_ = (run.start + run.length) % size;
     }
+    if (plan.clear && plan.clear_at == plan.run_count) {
+        send_clear();
+    }
     if (plan.display_control && plan.display_control_at == plan.run_count) {
         send_display_control();
     }
     if (plan.set_final) {
-        lcd_write_instruction(static_cast<std::int16_t>(set_ddram_address | flush::ddram_address(problem.final_position)));
+        lcd_write_instruction(bus_, static_cast<std::int16_t>(hd44780::set_ddram_address | flush::ddram_address(problem.final_position)));
         counter_ = Counter::ddram;
         counter_position_ = problem.final_position;
     }
@@ -331,4 +368,4 @@ void Display::send_plan() {
     }
 }
 
-}  // namespace panel
+}  // namespace morvel::panel

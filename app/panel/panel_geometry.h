@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace panel {
+#include "hd44780_instructions.h"
+
+namespace morvel::panel {
 
 struct Geometry {
     std::int16_t columns = 16;
@@ -18,7 +20,7 @@ struct Geometry {
 };
 
 inline constexpr Geometry default_geometry{16, 2};
-inline constexpr int max_cells = 80;
+inline constexpr int max_cells = hd44780::ddram_positions;
 
 // For a person who asked for another size: the help, the manual page and the sample
 // LCDd section say it in these words (a test holds them to it).
@@ -34,4 +36,4 @@ bool parse_geometry(std::string_view text, Geometry& geometry);
 // The DDRAM address of a cell of a supported geometry.
 std::uint8_t cell_address(Geometry geometry, int column, int line);
 
-}  // namespace panel
+}  // namespace morvel::panel

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace panel_text {
+namespace morvel::panel_text {
 namespace {
 
 struct Symbol {
@@ -267,4 +267,4 @@ Description describe_character_problem(const Conversion& conversion) {
     return described(conversion, false);
 }
 
-}  // namespace panel_text
+}  // namespace morvel::panel_text

@@ -84,12 +84,12 @@ void take_glass_size(Hd44780& panel, bool tell) {
         return;
     }
     const std::string_view value = length < sizeof text ? std::string_view(text, length) : "(too long)";
-    panel::Geometry geometry;
+    morvel::panel::Geometry geometry;
     // The size rule is the panel's; the emulated controller keeps its own check.
-    if ((length >= sizeof text || !panel::parse_geometry(value, geometry) ||
+    if ((length >= sizeof text || !morvel::panel::parse_geometry(value, geometry) ||
          !panel.set_glass(geometry.columns, geometry.lines)) &&
         tell) {
-        tell_standard_error({"virtual board: ", variable, "=", value, ": ", panel::not_a_size, panel::supported_sizes,
+        tell_standard_error({"virtual board: ", variable, "=", value, ": ", morvel::panel::not_a_size, morvel::panel::supported_sizes,
                              "; the panel is 16x2\n"});
     }
 }

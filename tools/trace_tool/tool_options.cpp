@@ -68,9 +68,9 @@ bool set_glass(std::string_view tool, const ToolOptions& options, sim::UsbIoBoar
     }
     // The size rule is the panel's; the emulated controller keeps its own check of what it
     // can drive, and the two must agree.
-    panel::Geometry geometry;
-    if (!panel::parse_geometry(options.size, geometry) || !board.panel().set_glass(geometry.columns, geometry.lines)) {
-        const std::string problem = std::string(panel::not_a_size) + std::string(panel::supported_sizes);
+    morvel::panel::Geometry geometry;
+    if (!morvel::panel::parse_geometry(options.size, geometry) || !board.panel().set_glass(geometry.columns, geometry.lines)) {
+        const std::string problem = std::string(morvel::panel::not_a_size) + std::string(morvel::panel::supported_sizes);
         tell(tool, std::string(size_option) + " " + std::string(options.size), problem);
         return false;
     }

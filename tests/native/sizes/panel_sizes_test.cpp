@@ -57,11 +57,11 @@ struct SizeText {
 
 TEST(PanelSizes, EveryTextThatListsTheSizesUsesTheGeometrysWords) {
     const SizeText texts[] = {
-        {"morvel-lcd --help", lcd_tool::help_text},
+        {"morvel-lcd --help", morvel::lcd_tool::help_text},
         {"the manual page", contents(MAN_PAGE)},
         {"the sample LCDd section", contents(SAMPLE_CONF)},
     };
-    const std::string words(panel::supported_sizes);
+    const std::string words(morvel::panel::supported_sizes);
     for (const SizeText& text : texts) {
         ASSERT_FALSE(text.text.empty()) << text.name;
         EXPECT_NE(as_read(text.text).find(words), std::string::npos) << text.name << " does not say \"" << words
@@ -74,9 +74,9 @@ TEST(PanelSizes, TheGeometryTakesWhatOneControllerDrives) {
     for (int columns = 0; columns < 100; ++columns) {
         for (int lines = 0; lines < 10; ++lines) {
             const std::string text = std::to_string(columns) + "x" + std::to_string(lines);
-            panel::Geometry geometry;
+            morvel::panel::Geometry geometry;
             sim::Hd44780 controller;
-            EXPECT_EQ(panel::parse_geometry(text, geometry), controller.set_glass(columns, lines)) << text;
+            EXPECT_EQ(morvel::panel::parse_geometry(text, geometry), controller.set_glass(columns, lines)) << text;
         }
     }
 }
@@ -84,7 +84,7 @@ TEST(PanelSizes, TheGeometryTakesWhatOneControllerDrives) {
 struct Parse {
     const char* text;
     bool taken;
-    panel::Geometry geometry;
+    morvel::panel::Geometry geometry;
 };
 
 TEST(PanelSizes, WhatTheParserTakes) {
@@ -96,20 +96,20 @@ TEST(PanelSizes, WhatTheParserTakes) {
         {"7x2", false, {}},       {"41x2", false, {}},       {"16x02", true, {16, 2}}, {"0x0", false, {}},
     };
     for (const Parse& c : cases) {
-        panel::Geometry geometry{1, 1};
-        EXPECT_EQ(panel::parse_geometry(c.text, geometry), c.taken) << c.text;
+        morvel::panel::Geometry geometry{1, 1};
+        EXPECT_EQ(morvel::panel::parse_geometry(c.text, geometry), c.taken) << c.text;
         if (c.taken) {
             EXPECT_EQ(geometry, c.geometry) << c.text;
         } else {
-            EXPECT_EQ(geometry, (panel::Geometry{1, 1})) << c.text << ": left as it was";
+            EXPECT_EQ(geometry, (morvel::panel::Geometry{1, 1})) << c.text << ": left as it was";
         }
     }
 }
 
 // Each cell's address, written with a character there, is the cell the controller shows it in.
 TEST(PanelSizes, EveryCellsAddressIsWhereTheControllerShowsIt) {
-    for (const panel::Geometry geometry :
-         {panel::Geometry{16, 2}, {20, 2}, {24, 2}, {40, 2}, {8, 2}, {16, 4}, {20, 4}, {10, 4}}) {
+    for (const morvel::panel::Geometry geometry :
+         {morvel::panel::Geometry{16, 2}, {20, 2}, {24, 2}, {40, 2}, {8, 2}, {16, 4}, {20, 4}, {10, 4}}) {
         for (int line = 0; line < geometry.lines; ++line) {
             for (int column = 0; column < geometry.columns; ++column) {
                 sim::Hd44780 controller;
@@ -118,7 +118,7 @@ TEST(PanelSizes, EveryCellsAddressIsWhereTheControllerShowsIt) {
                 controller.write_instruction(0x0C);  // display on
                 controller.write_instruction(0x01);
                 controller.write_instruction(0x06);
-                controller.write_instruction(static_cast<std::uint8_t>(0x80 | panel::cell_address(geometry, column, line)));
+                controller.write_instruction(static_cast<std::uint8_t>(0x80 | morvel::panel::cell_address(geometry, column, line)));
                 controller.write_data('*');
                 for (int l = 0; l < geometry.lines; ++l) {
                     for (int c = 0; c < geometry.columns; ++c) {

@@ -13,6 +13,8 @@
 #include "simulated_bus.h"
 #include "tessel.h"
 
+using namespace morvel;
+
 namespace {
 
 using sim::Step;

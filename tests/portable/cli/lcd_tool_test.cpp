@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -23,13 +24,19 @@
 #include "simulated_bus.h"
 #include "usbio_board.h"
 
+using namespace morvel;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The panel start's waits: three before the controller listens, then the settling after
+// its clear.
+constexpr std::array<std::uint32_t, 4> start_waits{3, 6, 3, 2};
+
 class FixedClock final : public panel_script::LineSource {
 public:
-    PanelText line_text(std::int16_t line) override { return line == 0 ? "2026/05/07 " : "09:05:03"; }
+    panel::PanelText line_text(std::int16_t line) override { return line == 0 ? "2026/05/07 " : "09:05:03"; }
 };
 
 std::string_view advice_for_test() {
@@ -693,9 +700,12 @@ TEST_F(LcdTool, CharmapScreensWithTheirCodes) {
         EXPECT_EQ(board_->panel().visible_code(0, 3 + i), 0xF0 + i);
         EXPECT_EQ(board_->panel().visible_code(1, 3 + i), 0xF8 + i);
     }
-    // Fifteen screens, a pause between each two, after the panel start's three waits.
+    // Fifteen screens, a pause between each two, after the panel start's waits.
     const std::vector<sim::Step> waits = bus().steps_of(sim::Step::Kind::wait);
-    ASSERT_EQ(waits.size(), 3u + 14u);
+    ASSERT_EQ(waits.size(), start_waits.size() + 14u);
+    for (std::size_t i = 0; i < start_waits.size(); ++i) {
+        EXPECT_EQ(waits[i].value, start_waits[i]) << "start wait " << i;
+    }
     EXPECT_EQ(waits.back().value, 3000u);
 }
 
@@ -714,9 +724,9 @@ TEST_P(LcdToolDelay, PausesBetweenScreens) {
     const ToolRun result = run({"charmap", "--delay", GetParam().delay});
     ASSERT_EQ(result.code, lcd_tool::shown) << result.err;
     const std::vector<sim::Step> waits = bus().steps_of(sim::Step::Kind::wait);
-    ASSERT_EQ(waits.size(), 3u + 14u);
-    for (std::size_t i = 3; i < waits.size(); ++i) {
-        EXPECT_EQ(waits[i].value, GetParam().pause_ms) << "pause " << i - 3;
+    ASSERT_EQ(waits.size(), start_waits.size() + 14u);
+    for (std::size_t i = start_waits.size(); i < waits.size(); ++i) {
+        EXPECT_EQ(waits[i].value, GetParam().pause_ms) << "pause " << i - start_waits.size();
     }
 }
 

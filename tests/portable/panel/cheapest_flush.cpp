@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace morvel;
+
 namespace test_support {
 namespace {
 

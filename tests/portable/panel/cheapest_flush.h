@@ -21,6 +21,6 @@
 namespace test_support {
 
 // The fewest reports for the problem, or -1 when nothing reaches it.
-int cheapest_flush(const panel::flush::Problem& problem);
+int cheapest_flush(const morvel::panel::flush::Problem& problem);
 
 }  // namespace test_support

@@ -9,6 +9,8 @@
 #include "character_rom.h"
 #include "panel_text.h"
 
+using namespace morvel;
+
 namespace {
 
 using panel_text::Problem;
