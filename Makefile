@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup native windows linux fuzzers bench-build test test-native test-linux test-fuzz test-windows test-bench bench fuzz dist run clean
+.PHONY: all setup core test-core native windows linux fuzzers bench-build test test-native test-linux test-fuzz test-windows test-bench bench fuzz dist run clean
 
 all: native linux windows
 
@@ -11,6 +11,14 @@ setup:
 # Each preset configures its own folder, build/<preset>/.
 build/%/build.ninja:
 	cmake --preset $*
+
+# The portable core, the emulation, the tools and their tests, without hidapi or umockdev:
+# the quick loop.
+core: build/core/build.ninja
+	cmake --build --preset core -j $(JOBS)
+
+test-core: core
+	ctest --preset core -j $(JOBS)
 
 native: setup build/native/build.ninja
 	cmake --build --preset native -j $(JOBS)
