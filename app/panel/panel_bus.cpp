@@ -4,12 +4,6 @@
 #include "tessel.h"
 
 namespace morvel::panel {
-namespace {
-
-// The controller's longest instruction, clear display or return home, takes 1.52 ms.
-constexpr std::uint32_t clear_settle_ms = 2;
-
-}  // namespace
 
 void PanelBus::select_row() const {
     if (has_row_) {
@@ -22,11 +16,14 @@ bool PanelBus::out(std::int32_t port, std::int32_t value, std::int32_t extended)
         control_image = no_control_image;  // a transfer may have just set the image it did not send
         return false;
     }
+    clear_system_error();
     const std::int32_t result = uio_out(port, value, extended, 0);
     if (result == 0) {
         return true;
     }
-    failure_ = {true, result};
+    if (!failure_.happened) {
+        failure_ = {true, result, last_system_error()};
+    }
     if (on_failure_ == OnFailure::stop) {
         control_image = no_control_image;
     }
