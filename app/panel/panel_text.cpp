@@ -239,6 +239,27 @@ Description described(const Conversion& conversion, bool with_position) {
 
 }  // namespace
 
+char32_t shown_character(std::uint8_t code) {
+    constexpr std::uint8_t custom_codes = 16;
+    constexpr std::uint8_t custom_slots = 8;
+    if (code < custom_codes) {
+        return code % custom_slots;
+    }
+    // The ROM's symbols first: they are what 0x5C and 0x7E show.
+    for (const Symbol& symbol : rom_symbols) {
+        if (symbol.code == code) {
+            return symbol.character;
+        }
+    }
+    if (code >= U' ' && code <= U'~') {
+        return code;
+    }
+    if (code >= halfwidth_first_code && code <= halfwidth_first_code + (halfwidth_last - halfwidth_first)) {
+        return halfwidth_first + (code - halfwidth_first_code);
+    }
+    return U'\uFFFD';
+}
+
 Conversion to_panel_codes(std::span<char> utf8) {
     return convert(utf8, '\0', nullptr);
 }
