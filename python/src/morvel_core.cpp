@@ -221,12 +221,17 @@ public:
     }
     bool closed() const { return !display_; }
 
-    void write_string(const std::string& text, const std::string& errors) {
+    void write_string(const py::str& text, const std::string& errors) {
         panel::Display& display = open_display();
+        Py_ssize_t length = 0;
+        const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &length);
+        if (utf8 == nullptr) {
+            throw py::error_already_set();  // UnicodeEncodeError, a ValueError: a lone surrogate
+        }
         if (errors != "strict" && errors != "replace") {
             raise(PyExc_ValueError, "errors must be \"strict\" or \"replace\", not \"" + errors + "\"");
         }
-        for (const int step : text_steps(text, errors == "strict")) {
+        for (const int step : text_steps(std::string(utf8, static_cast<std::size_t>(length)), errors == "strict")) {
             if (step == next_line) {
                 column_ = 0;
                 row_ = (row_ + 1) % geometry_.lines;
@@ -487,7 +492,8 @@ with errors="replace".)")
              R"(Defines custom character slot (0 to 7), shown by "\x00" to "\x07".
 
 bitmap: 8 rows from the top, each 0 to 31, 0b10000 the leftmost dot. Cells that
-show the slot change with it. Bars never take a slot defined here.)")
+show the slot change with it; its rows reach the panel while a cell shows it. Bars
+never take a slot defined here.)")
         .def("hbar", &Panel::hbar, py::arg("fraction"), py::arg("cells"), py::arg("pos") = py::none(),
              R"(A bar rightwards over cells cells from pos (row, column; the cursor by default),
 lit to fraction (0.0 to 1.0) in fifths of a cell. Only the lit cells are written.)")
