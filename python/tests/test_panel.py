@@ -405,3 +405,24 @@ def test_the_package_carries_its_type_hints():
     folder = os.path.dirname(morvel.__file__)
     assert os.path.exists(os.path.join(folder, "py.typed"))
     assert os.path.exists(os.path.join(folder, "_core.pyi"))
+
+
+def test_the_status_clock_example(board):
+    example = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "python", "status_clock.py")
+    done = subprocess.run([sys.executable, example, "--ticks", "2"], capture_output=True, text=True, timeout=30)
+    assert (done.returncode, done.stderr) == (0, "")
+    clock, load = board.lines()
+    assert time.strptime(clock.strip(), "%H:%M:%S")
+    label = load.split(" ")[0]
+    assert abs(float(label) - os.getloadavg()[0]) < 5
+    # The bar's cells after the label: full blocks, at most one partial cell, then blanks.
+    bar = board.ddram(1)[len(label) + 1:16]
+    lit = len(bar) - len(bar.lstrip(bytes([FULL_BLOCK])))
+    assert all(code == 0x20 for code in bar[lit + 1:]), bar.hex(" ")
+
+
+def test_the_status_clock_example_without_a_board(mocked_boards):
+    mocked_boards("--no-board")
+    example = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "python", "status_clock.py")
+    done = subprocess.run([sys.executable, example, "--ticks", "1"], capture_output=True, text=True, timeout=30)
+    assert (done.returncode, done.stderr) == (1, "status_clock.py: no USB-IO board found\n")
