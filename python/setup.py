@@ -66,6 +66,15 @@ def sources():
 # MORVEL_BUILD_JOBS compilers at once (default 4).
 ParallelCompile("MORVEL_BUILD_JOBS", default=4).install()
 
+class build_against_this_library(build_ext):
+    """Builds every time: pip builds in python/build/, which an earlier build against another
+    libtessel.so.1 (another run path) may have left up to date."""
+
+    def finalize_options(self):
+        super().finalize_options()
+        self.force = True
+
+
 libdir = tessel_libdir()
 hidapi = pkg_config("--cflags", "--libs", "hidapi-hidraw")
 core = Pybind11Extension(
@@ -89,7 +98,7 @@ setup(
     packages=["morvel"],
     package_data={"morvel": ["py.typed", "_core.pyi"]},
     ext_modules=[core],
-    cmdclass={"build_ext": build_ext},
+    cmdclass={"build_ext": build_against_this_library},
     python_requires=">=3.9",
     zip_safe=False,
 )

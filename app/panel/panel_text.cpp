@@ -251,11 +251,13 @@ char32_t shown_character(std::uint8_t code) {
             return symbol.character;
         }
     }
-    if (code >= U' ' && code <= U'~') {
-        return code;
+    const char32_t ascii = code;
+    if (ascii >= U' ' && ascii <= U'~') {
+        return ascii;
     }
-    if (code >= halfwidth_first_code && code <= halfwidth_first_code + (halfwidth_last - halfwidth_first)) {
-        return halfwidth_first + (code - halfwidth_first_code);
+    const int katakana = code - halfwidth_first_code;
+    if (katakana >= 0 && katakana <= static_cast<int>(halfwidth_last - halfwidth_first)) {
+        return halfwidth_first + static_cast<char32_t>(katakana);
     }
     return U'\uFFFD';
 }
