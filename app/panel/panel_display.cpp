@@ -200,10 +200,7 @@ Cursor Display::effective_cursor() const {
 void Display::forget_panel() {
     reconnect_needed_ = true;
     start_needed_ = true;
-    shown_known_ = false;
-    glyph_shown_known_.fill(false);
-    cursor_shown_known_ = false;
-    counter_ = Counter::unknown;
+    rewrite_all();
 }
 
 std::uint64_t Display::retry_in_ms() const {
@@ -216,6 +213,13 @@ bool Display::failed_flush() {
     failed_ = true;
     failed_at_ms_ = clock_ms();
     return false;
+}
+
+void Display::rewrite_all() {
+    shown_known_ = false;
+    glyph_shown_known_.fill(false);
+    cursor_shown_known_ = false;
+    counter_ = Counter::unknown;
 }
 
 bool Display::flush() {
