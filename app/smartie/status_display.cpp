@@ -1,0 +1,194 @@
+#include "status_display.h"
+
+#include <array>
+
+#include "panel_driver.h"
+#include "panel_outlet.h"
+#include "supported_boards.h"
+#include "tessel.h"
+
+namespace smartie {
+namespace {
+
+constexpr std::int32_t control_port = 1;
+
+}  // namespace
+
+bool StatusDisplay::start(panel::Geometry geometry, const DisplayParameters& parameters, StartText& text) {
+    stop();
+    if (!panel::is_supported(geometry)) {
+        text.append("the panel cannot be ", decimal(static_cast<std::uint64_t>(geometry.columns)), "x",
+                    decimal(static_cast<std::uint64_t>(geometry.lines)), ": it is ", panel::supported_sizes);
+        return false;
+    }
+    parameters_ = parameters;
+    // A board found by a new process: its port's control lines are unknown.
+    last_control = no_control_image;
+    aux_line = 0;
+    display_.emplace(geometry, *this, panel::PanelState::unknown);
+    column_ = 0;
+    line_ = 0;
+    if (look() == Look::busy) {
+        text.append("the USB-IO board is in use by another program (morvel-lcd, or another LCD Smartie)");
+        stop();
+        return false;
+    }
+    if (!present_) {
+        // The first flush finds the board.
+        display_->forget_panel();
+    }
+    text.append("MORVEL panel ", decimal(static_cast<std::uint64_t>(geometry.columns)), "x",
+                decimal(static_cast<std::uint64_t>(geometry.lines)), present_ ? " on its USB-IO board" : ", waiting for its USB-IO board");
+    return true;
+}
+
+void StatusDisplay::stop() {
+    if (!display_) {
+        return;
+    }
+    display_.reset();
+    uio_free(0, 0, 0, 0);
+    lock_.release();
+    present_ = false;
+}
+
+// The library's discovery, the board chosen among its rows, and its lock taken at once or
+// not at all. A board named by its path is matched against the system's listing; the
+// listing is asked only when the library found a board, so a look while it is away costs
+// one discovery.
+StatusDisplay::Look StatusDisplay::look() {
+    last_look_ = system_.milliseconds_now();
+    if (uio_find(0, 0, 0, 0) != 0) {
+        return Look::absent;
+    }
+    const std::int32_t count = -uio_getdevs(0, 0, 0, 0);
+    std::array<board_list::ListedBoard, tessel::max_devices> listed{};
+    const std::size_t listed_count = system_.list_boards ? system_.list_boards(listed) : 0;
+    // The rows are the library's only when both walks admitted the same boards; a library
+    // over another bus (the virtual board) leaves the paths unknown.
+    const bool paths_known = static_cast<std::int32_t>(listed_count) == count;
+    std::int32_t row = parameters_.row;
+    if (parameters_.path_length > 0) {
+        row = -1;
+        for (std::int32_t at = 0; paths_known && at < count; ++at) {
+            if (listed[static_cast<std::size_t>(at)].path_text() == parameters_.path_text()) {
+                row = at;
+            }
+        }
+    }
+    if (row < 0 || row >= count) {
+        return Look::absent;
+    }
+    // Without its path the board is known by its row, as morvel-lcd names it then.
+    const BoundedText<32> row_name = BoundedText<32>().append("morvel board row ", decimal(static_cast<std::uint64_t>(row)));
+    const std::string_view lock_path =
+        paths_known ? listed[static_cast<std::size_t>(row)].path_text() : row_name.view();
+    if (lock_.acquire(lock_path, 0) == board_lock::Taken::busy) {
+        return Look::busy;
+    }
+    uio_seldev(row, 0, 0, 0);
+    present_ = true;
+    // Found again, it may have been powered off meanwhile: its port's lines are unknown.
+    last_control = no_control_image;
+    last_write_ = last_look_;
+    return Look::found;
+}
+
+bool StatusDisplay::reconnect() {
+    if (present_) {
+        return true;
+    }
+    if (system_.milliseconds_now() - last_look_ < retry_ms) {
+        return false;
+    }
+    return look() == Look::found;
+}
+
+// The board stopped taking writes: its lock goes (another program may have it meanwhile),
+// and the next look comes a retry interval from now.
+void StatusDisplay::lose() {
+    if (!present_) {
+        return;
+    }
+    present_ = false;
+    lock_.release();
+    last_look_ = system_.milliseconds_now();
+}
+
+void StatusDisplay::flush() {
+    if (!display_->flush()) {
+        lose();
+        return;
+    }
+    if (display_->planned_reports() > 0) {
+        last_write_ = system_.milliseconds_now();
+    }
+}
+
+void StatusDisplay::move_to(int x, int y) {
+    column_ = x - 1;
+    line_ = y - 1;
+}
+
+void StatusDisplay::write(const char* codes) {
+    if (!display_ || codes == nullptr) {
+        return;
+    }
+    std::size_t length = 0;
+    while (codes[length] != '\0' && length < panel::max_cells) {
+        ++length;
+    }
+    display_->write(column_, line_, std::string_view(codes, length));
+    flush();
+}
+
+void StatusDisplay::define_character(int slot, const std::uint8_t* rows) {
+    if (!display_ || rows == nullptr || slot < 1 || slot > panel::custom_slots) {
+        return;
+    }
+    panel::GlyphRows glyph{};
+    for (int row = 0; row < panel::glyph_rows; ++row) {
+        glyph[static_cast<std::size_t>(row)] = rows[row];
+    }
+    display_->define_character(slot - 1, glyph);
+    flush();
+}
+
+void StatusDisplay::poll() {
+    if (!display_) {
+        return;
+    }
+    if (!present_) {
+        flush();
+        return;
+    }
+    const std::uint64_t now = system_.milliseconds_now();
+    if (now - last_write_ < probe_ms) {
+        return;
+    }
+    last_write_ = now;
+    forget_panel_write_failure();
+    if (last_control == no_control_image) {
+        lcd_control_idle();
+    } else {
+        panel_out(control_port, last_control, 0);
+    }
+    if (panel_write_failed()) {
+        forget_panel_write_failure();
+        lose();
+        display_->forget_panel();
+        // Looked for again a retry interval after the loss.
+    }
+}
+
+void StatusDisplay::resumed() {
+    if (!display_) {
+        return;
+    }
+    lose();
+    last_look_ = 0;
+    display_->forget_panel();
+    flush();
+}
+
+}  // namespace smartie
