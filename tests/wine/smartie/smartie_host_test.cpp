@@ -328,6 +328,42 @@ TEST(SmartieHost, ASecondHostIsRefusedWhileTheFirstHoldsTheBoard) {
     EXPECT_EQ(taken.text, "MORVEL panel 16x2 on its USB-IO board");
 }
 
+// Through Wine's HID bus to an emulated board behind a mocked hidraw node (the script
+// display_through_wine.sh sets it up): the shipped tessel.dll beside the display DLL, the
+// board chosen by its device path, and morvel-lcd.exe refused while the host holds it.
+// The script reads the panel back from the emulated board after the run.
+TEST(SmartieHost, ThroughWinesHidBus) {
+    char path[512];
+    char morvel_lcd[MAX_PATH];
+    const DWORD path_length = GetEnvironmentVariableA("SMARTIE_BOARD_PATH", path, sizeof path);
+    const DWORD lcd_length = GetEnvironmentVariableA("SMARTIE_MORVEL_LCD", morvel_lcd, sizeof morvel_lcd);
+    if (path_length == 0 || path_length >= sizeof path || lcd_length == 0 || lcd_length >= sizeof morvel_lcd) {
+        GTEST_SKIP() << "run by display_through_wine.sh, which names the board and morvel-lcd.exe";
+    }
+    DisplayHost host;
+    ASSERT_TRUE(host.load());
+    const std::string parameters = std::string("board=") + path;
+    const smartie_test::InitResult init = host.start(16, 2, parameters.c_str());
+    ASSERT_TRUE(init.ok) << init.text;
+    EXPECT_EQ(init.text, "MORVEL panel 16x2 on its USB-IO board");
+    EXPECT_EQ(host.refresh({"through Wine's", "HID bus: 1"}), 2);
+    EXPECT_EQ(host.refresh({"through Wine's", "HID bus: 2"}), 1);
+
+    std::string command = std::string("\"") + morvel_lcd + "\" --board " + path + " --wait 0 show refused";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(code, 4u) << "morvel-lcd.exe took the board the host holds";
+
+    host.stop({"farewell", "\xB1\xB2\xB3 from the host"});
+}
+
 }  // namespace
 
 // --init-once <file> <parameters>: one Init as a second host does, its text into the file,
