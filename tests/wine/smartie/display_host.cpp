@@ -58,8 +58,11 @@ void DisplayHost::note(const char* name, double ms, std::size_t reports) {
 
 bool DisplayHost::load(const char* file) {
     SetCurrentDirectoryA(program_folder().c_str());
-    const std::string relative = std::string("displays\\") + file;
-    module_ = LoadLibraryA(relative.c_str());
+    return load_path(std::string("displays\\") + file);
+}
+
+bool DisplayHost::load_path(const std::string& path) {
+    module_ = LoadLibraryA(path.c_str());
     if (module_ == nullptr) {
         load_error_ = GetLastError();
         return false;

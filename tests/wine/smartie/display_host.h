@@ -56,8 +56,10 @@ public:
     DisplayHost& operator=(const DisplayHost&) = delete;
     ~DisplayHost();
 
-    // LoadLibrary("displays\<file>") from the program's folder as the current one.
+    // LoadLibrary("displays\<file>") from the program's folder as the current one, or the
+    // DLL at a full path.
     bool load(const char* file = "morvel-smartie.dll");
+    bool load_path(const std::string& path);
     int missing_exports() const { return missing_; }
     const DisplayExports& dll() const { return dll_; }
     DWORD load_error() const { return load_error_; }

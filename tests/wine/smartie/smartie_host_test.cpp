@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,11 @@ using test_support::PanelSize;
 std::string program_path() {
     char path[MAX_PATH];
     return std::string(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
+}
+
+std::string program_folder() {
+    const std::string path = program_path();
+    return path.substr(0, path.find_last_of('\\') + 1);
 }
 
 // A run's trace file, named by the test, set for the virtual board before its first report.
@@ -135,8 +142,7 @@ TEST(SmartieHost, LoadsFromDisplaysWithItsOwnTesselAndAnswersTheSetupScreen) {
     EXPECT_EQ(init.bytes_after_ok[2], 0xA5);
     EXPECT_EQ(host.char_indexes(), (std::vector<std::uint8_t>{8, 9, 10, 11, 12, 13, 14, 15}));
     // The tessel.dll beside the display DLL, not the one beside the program.
-    const std::string folder = program_path().substr(0, program_path().find_last_of('\\') + 1);
-    EXPECT_EQ(module_path("tessel.dll"), folder + "displays\\tessel.dll");
+    EXPECT_EQ(module_path("tessel.dll"), program_folder() + "displays\\tessel.dll");
     EXPECT_EQ(host.poll_key(), 0xFF00);
     host.stop({"bye", ""});
 }
@@ -326,6 +332,76 @@ TEST(SmartieHost, ASecondHostIsRefusedWhileTheFirstHoldsTheBoard) {
     const SecondHost taken = second_host("board=0");
     EXPECT_EQ(taken.code, 0u);
     EXPECT_EQ(taken.text, "MORVEL panel 16x2 on its USB-IO board");
+}
+
+// Where the loader looks for a display DLL's own imports when the host loads it from
+// displays\: beside the program, then along the search path, never beside the DLL. The
+// import probe imports tessel.dll as a plain DLL would.
+TEST(SmartieHost, AStaticImportIsTakenFromBesideTheProgram) {
+    SetCurrentDirectoryA(program_folder().c_str());
+    const HMODULE probe = LoadLibraryA("displays\\import_probe.dll");
+    ASSERT_NE(probe, nullptr) << GetLastError();
+    EXPECT_NE(GetProcAddress(probe, "probe_boards"), nullptr);
+    // The decoy beside this program, though displays\ holds a tessel.dll beside the probe.
+    EXPECT_EQ(module_path("tessel.dll"), program_folder() + "tessel.dll");
+}
+
+// Run from a folder with no tessel.dll beside the program.
+TEST(SmartieHost, AStaticImportIsNotFoundBesideTheDllButTheDisplayDllFindsItsOwn) {
+    ASSERT_EQ(GetFileAttributesA((program_folder() + "tessel.dll").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "run from the folder without tessel.dll beside the program";
+    SetCurrentDirectoryA(program_folder().c_str());
+    EXPECT_EQ(LoadLibraryA("displays\\import_probe.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+
+    traced_run("bare_host");
+    DisplayHost host;
+    ASSERT_TRUE(host.load());
+    const smartie_test::InitResult init = host.start(16, 2, "board=0");
+    EXPECT_TRUE(init.ok) << init.text;
+    EXPECT_EQ(init.text, "MORVEL panel 16x2 on its USB-IO board");
+    host.stop({});
+}
+
+// The display DLL alone in its folder, or beside a tessel.dll of the other architecture
+// (which LoadLibrary refuses with error 193) or beside a DLL of that name that is not the
+// library: Init says which, and where.
+TEST(SmartieHost, TellsWhatIsWrongWithTheTesselBesideIt) {
+    struct Case {
+        const char* folder;
+        const char* beside;  // copied in as tessel.dll, or none
+        const char* text;    // after "<the folder>"
+    };
+    const std::string import_probe = program_folder() + "displays\\import_probe.dll";
+    const Case cases[] = {
+        {"alone", nullptr, ": both files of the zip's folder for this LCD Smartie (win32 or win64) go there"},
+        {"other_bitness", OTHER_ARCHITECTURE_TESSEL_DLL,
+         " is for the other bitness (error 193): take both files from the zip's folder for this LCD Smartie "
+         "(win32 or win64)"},
+        {"not_tessel", import_probe.c_str(), " lacks the USB-IO functions: it is not MORVEL's"},
+    };
+    const char* lead[] = {"no tessel.dll beside morvel-smartie.dll in ", "the tessel.dll in ", "the tessel.dll in "};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string folder = win32_test::temporary_folder() + "smartie_" + c.folder + "\\";
+        CreateDirectoryA(folder.c_str(), nullptr);
+        DeleteFileA((folder + "tessel.dll").c_str());
+        ASSERT_TRUE(CopyFileA((program_folder() + "displays\\morvel-smartie.dll").c_str(),
+                              (folder + "morvel-smartie.dll").c_str(), FALSE));
+        if (c.beside != nullptr) {
+            std::string beside = c.beside;
+            std::replace(beside.begin(), beside.end(), '/', '\\');
+            ASSERT_TRUE(CopyFileA(beside.c_str(), (folder + "tessel.dll").c_str(), FALSE)) << beside;
+        }
+        DisplayHost host;
+        ASSERT_TRUE(host.load_path(folder + "morvel-smartie.dll")) << host.load_error();
+        const smartie_test::InitResult init = host.start(16, 2, "board=0");
+        EXPECT_FALSE(init.ok) << c.folder;
+        // The folder as the DLL tells it, with its path as loaded.
+        char long_folder[MAX_PATH];
+        const DWORD length = GetLongPathNameA(folder.c_str(), long_folder, MAX_PATH);
+        EXPECT_EQ(init.text, lead[i] + std::string(long_folder, length) + c.text) << c.folder;
+    }
 }
 
 // Through Wine's HID bus to an emulated board behind a mocked hidraw node (the script
