@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -86,35 +87,75 @@ std::string clock_line(int milliseconds) {
     return line;
 }
 
-// Whether the process started from the test's command line took the display at Init.
-struct SecondHost {
+// Another host in a process of its own (this program with --init-once): Init, its text
+// into a file, then, when it took the display, Done after holding it for hold_ms. It gets
+// no trace of its own: its virtual board is not this one's.
+struct OtherHost {
+    HANDLE process = nullptr;
+    std::string out;
     DWORD code = 0;
     std::string text;
 };
 
-SecondHost second_host(const char* parameters) {
-    const std::string out = win32_test::make_temporary_file("smh");
-    std::string command = "\"" + program_path() + "\" --init-once \"" + out + "\" " + parameters;
+OtherHost start_other_host(const char* parameters, int hold_ms = 0) {
+    OtherHost host;
+    host.out = win32_test::make_temporary_file("smh");
+    std::string command = "\"" + program_path() + "\" --init-once \"" + host.out + "\" " + parameters + " " +
+                          std::to_string(hold_ms);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    SecondHost result;
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        result.code = 1000;
-        return result;
+    char trace[MAX_PATH];
+    const DWORD trace_length = GetEnvironmentVariableA("TESSEL_VIRTUAL_TRACE", trace, MAX_PATH);
+    SetEnvironmentVariableA("TESSEL_VIRTUAL_TRACE", nullptr);
+    if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        CloseHandle(process.hThread);
+        host.process = process.hProcess;
     }
-    WaitForSingleObject(process.hProcess, 30000);
-    GetExitCodeProcess(process.hProcess, &result.code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    FILE* file = std::fopen(out.c_str(), "rb");
-    if (file != nullptr) {
-        char text[600];
-        result.text.assign(text, std::fread(text, 1, sizeof text, file));
+    if (trace_length > 0 && trace_length < MAX_PATH) {
+        SetEnvironmentVariableA("TESSEL_VIRTUAL_TRACE", trace);
+    }
+    return host;
+}
+
+std::string file_text(const std::string& path) {
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char part[600];
+        text.assign(part, std::fread(part, 1, sizeof part, file));
         std::fclose(file);
     }
-    DeleteFileA(out.c_str());
-    return result;
+    return text;
+}
+
+// Until its Init has answered.
+bool answered(const OtherHost& host) {
+    for (int waited = 0; waited < 30000; waited += 20) {
+        if (!file_text(host.out).empty()) {
+            return true;
+        }
+        Sleep(20);
+    }
+    return false;
+}
+
+OtherHost& finish(OtherHost& host) {
+    if (host.process == nullptr) {
+        host.code = 1000;
+        return host;
+    }
+    WaitForSingleObject(host.process, 30000);
+    GetExitCodeProcess(host.process, &host.code);
+    CloseHandle(host.process);
+    host.process = nullptr;
+    host.text = file_text(host.out);
+    DeleteFileA(host.out.c_str());
+    return host;
+}
+
+OtherHost second_host(const char* parameters) {
+    OtherHost host = start_other_host(parameters);
+    return finish(host);
 }
 
 // A call that sends nothing returns within a few milliseconds, board or none: the host's
@@ -325,13 +366,39 @@ TEST(SmartieHost, ASecondHostIsRefusedWhileTheFirstHoldsTheBoard) {
     DisplayHost host;
     ASSERT_TRUE(host.load());
     ASSERT_TRUE(host.start(16, 2, "board=0").ok);
-    const SecondHost refused = second_host("board=0");
+    const OtherHost refused = second_host("board=0");
     EXPECT_EQ(refused.code, 1u);
     EXPECT_EQ(refused.text, "the USB-IO board is in use by another program (morvel-lcd, or another LCD Smartie)");
     host.stop({});
-    const SecondHost taken = second_host("board=0");
+    const OtherHost taken = second_host("board=0");
     EXPECT_EQ(taken.code, 0u);
     EXPECT_EQ(taken.text, "MORVEL panel 16x2 on its USB-IO board");
+}
+
+// The board pulled out while this host holds it: its lock goes with it, another host
+// takes the board meanwhile, and this one, looking once a second, finds it busy and waits
+// without a report until the other is done, then shows its screen again.
+TEST(SmartieHost, TakesTheBoardBackWhenAnotherHostHasLetItGo) {
+    const std::string trace = traced_run("taken_back", "24,1");
+    DisplayHost host;
+    ASSERT_TRUE(host.load());
+    ASSERT_TRUE(host.start(16, 2, "board=0").ok);
+    // Ticks until the board is gone; the write that failed plugged it back.
+    for (int tick = 0; tick < 20 && reports_of(trace).size() < 24; ++tick) {
+        host.refresh({"mine", clock_line(tick * 100)});
+    }
+    host.refresh({"mine", "the latest"});
+    ASSERT_EQ(reports_of(trace).size(), 24u);
+
+    OtherHost other = start_other_host("board=0", 2500);
+    ASSERT_TRUE(answered(other));
+    EXPECT_EQ(file_text(other.out), "MORVEL panel 16x2 on its USB-IO board");
+    host.run(2000, [](int) { return Frame{"mine", "the latest"}; });
+    EXPECT_EQ(reports_of(trace).size(), 24u) << "wrote to a board another host holds";
+    EXPECT_EQ(finish(other).code, 0u);
+    host.run(1500, [](int) { return Frame{"mine", "the latest"}; });
+    EXPECT_EQ(panel_frame(trace, {16, 2}), (Frame{"mine            ", "the latest      "}));
+    host.stop({});
 }
 
 // Where the loader looks for a display DLL's own imports when the host loads it from
@@ -456,6 +523,7 @@ int main(int argc, char** argv) {
             std::fclose(file);
         }
         if (init.ok) {
+            Sleep(argc >= 5 ? static_cast<DWORD>(std::atoi(argv[4])) : 0);
             host.stop({});
         }
         return init.ok ? 0 : 1;
