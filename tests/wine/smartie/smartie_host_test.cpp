@@ -259,6 +259,32 @@ TEST(SmartieHost, ShowsTheLinesWithTheFewestReportsAndTheCustomCharacters) {
     EXPECT_EQ(panel_frame(trace, {16, 2}), (Frame{"  LCD Smartie   ", "   stopped      "}));
 }
 
+// After the system's resume the board may have been without power: PowerResume finds it
+// again, starts the panel and writes the whole frame at once.
+TEST(SmartieHost, PowerResumeStartsThePanelAgain) {
+    const std::string trace = traced_run("resume");
+    DisplayHost host;
+    ASSERT_TRUE(host.load());
+    ASSERT_TRUE(host.start(16, 2, "board=0").ok);
+    host.refresh({"before the sleep", "\x09 12:00"});
+    const std::size_t before = reports_of(trace).size();
+    host.dll().power_resume();
+    const std::vector<std::vector<std::uint8_t>> reports = reports_of(trace);
+    ASSERT_GT(reports.size(), before);
+    // The reports since the resume alone, on a board fresh from power on.
+    sim::UsbIoBoard board;
+    for (std::size_t i = before; i < reports.size(); ++i) {
+        sim::play_report(board, reports[i]);
+    }
+    EXPECT_EQ(test_support::line_codes(board, {16, 2}, 0), "before the sleep");
+    EXPECT_EQ(test_support::line_codes(board, {16, 2}, 1), "\x09 12:00         ");
+    // The full block (character 2, code 9) defined again.
+    for (int row = 0; row < 8; ++row) {
+        EXPECT_EQ(board.panel().cgram()[static_cast<std::size_t>(8 + row)], 0x1F) << row;
+    }
+    host.stop({});
+}
+
 TEST(SmartieHost, DrivesAFourLinePanel) {
     const std::string trace = traced_run("four_lines", nullptr, "20x4");
     DisplayHost host;
