@@ -1,5 +1,6 @@
 # Removes the files that the last `cmake --install` listed in MANIFEST, under $ENV{DESTDIR}
-# as they were installed. Folders stay: others may share them.
+# as they were installed, then those of the folders listed in FOLDERS (the ones that install
+# made, deepest first) that are left empty. Folders that were there before stay, empty or not.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} does not exist (install first)")
 endif()
@@ -21,3 +22,19 @@ if(failed)
   list(JOIN failed "\n  " text)
   message(FATAL_ERROR "could not remove:\n  ${text}")
 endif()
+
+set(made)
+if(FOLDERS AND EXISTS "${FOLDERS}")
+  file(STRINGS "${FOLDERS}" made)
+endif()
+foreach(folder IN LISTS made)
+  set(path "$ENV{DESTDIR}${folder}")
+  if(IS_DIRECTORY "${path}" AND NOT IS_SYMLINK "${path}")
+    file(GLOB inside LIST_DIRECTORIES true "${path}/*" "${path}/.*")
+    if(NOT inside)
+      message(STATUS "Removing the folder: ${path}")
+      # Empty, as just seen: removing it recursively removes the folder alone.
+      file(REMOVE_RECURSE "${path}")
+    endif()
+  endif()
+endforeach()

@@ -9,12 +9,30 @@
 namespace lcd_tool {
 namespace {
 
-constexpr std::uint8_t stand_in = '?';
+constexpr char stand_in = '?';
 constexpr std::uint64_t retry_ms = 1000;
 
-// The characters (and stray bytes) told of already: each is told once.
-class ToldOnce {
+// Each character the panel lacks, and each stray byte, told once with the input line
+// where it first came.
+class ToldOnce final : public panel_text::ProblemSink {
 public:
+    explicit ToldOnce(Output& output) : output_(output) {}
+
+    void problem(const panel_text::Conversion& conversion) override {
+        // Stray bytes apart from characters: above any code point.
+        if (!first_time(conversion.problem == panel_text::Problem::not_utf8 ? stray_byte + conversion.byte
+                                                                             : conversion.character)) {
+            return;
+        }
+        tell(output_, {"input line ", decimal(input_line), ": ", panel_text::describe_character_problem(conversion),
+                       "; shown as ", std::string_view(&stand_in, 1)});
+    }
+
+    std::uint64_t input_line = 0;
+
+private:
+    static constexpr char32_t stray_byte = 0x110000;
+
     bool first_time(char32_t character) {
         for (std::size_t i = 0; i < count_; ++i) {
             if (told_[i] == character) {
@@ -28,70 +46,10 @@ public:
         return false;  // past the room, quiet rather than repeating itself
     }
 
-private:
+    Output& output_;
     std::array<char32_t, 64> told_{};
     std::size_t count_ = 0;
 };
-// Stray bytes apart from characters: above any code point.
-constexpr char32_t stray_byte = 0x110000;
-
-std::size_t utf8_length(unsigned char lead) {
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC0 && lead < 0xE0) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead < 0xF0) {
-        return 3;
-    }
-    if (lead >= 0xF0 && lead < 0xF8) {
-        return 4;
-    }
-    return 1;
-}
-
-// The line into panel codes in place, each character the panel lacks as the stand-in.
-std::string_view lenient_codes(std::span<char> text, std::uint64_t input_line, ToldOnce& told, Output& output) {
-    std::size_t out = 0;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t length = utf8_length(static_cast<unsigned char>(text[at]));
-        if (length > text.size() - at) {
-            length = text.size() - at;
-        }
-        std::array<char, 4> one{};
-        for (std::size_t i = 0; i < length; ++i) {
-            one[i] = text[at + i];
-        }
-        const panel_text::Conversion conversion = panel_text::to_panel_codes(std::span(one.data(), length));
-        if (conversion.ok()) {
-            text[out++] = conversion.codes[0];
-            at += length;
-            continue;
-        }
-        text[out++] = static_cast<char>(stand_in);
-        if (conversion.problem == panel_text::Problem::not_utf8) {
-            if (told.first_time(stray_byte + conversion.byte)) {
-                tell(output, {"input line ", decimal(input_line), ": byte 0x", hex(conversion.byte, 2),
-                              " is not UTF-8; shown as ?"});
-            }
-            at += 1;
-            continue;
-        }
-        if (told.first_time(conversion.character)) {
-            const BoundedText<10> number = BoundedText<10>().append("U+", hex(conversion.character, 4));
-            if (panel_text::printable(conversion.character)) {
-                tell(output, {"input line ", decimal(input_line), ": \"", std::string_view(one.data(), length), "\" (",
-                              number, ") is not on the panel; shown as ?"});
-            } else {
-                tell(output, {"input line ", decimal(input_line), ": ", number, " is not on the panel; shown as ?"});
-            }
-        }
-        at += length;
-    }
-    return {text.data(), out};
-}
 
 class Feed {
 public:
@@ -149,10 +107,10 @@ private:
 
 int run_feed(panel::Display& display, LineReader& reader, const System& system, Output& output) {
     Feed feed(display, system, output);
-    ToldOnce told;
+    ToldOnce told(output);
+    bool unreadable = false;
     const int lines = display.geometry().lines;
     int line = 0;
-    std::uint64_t input_line = 0;
     for (;;) {
         std::uint32_t due = 0;
         if (feed.retry_due_in(due) && !reader.line_ready()) {
@@ -164,13 +122,14 @@ int run_feed(panel::Display& display, LineReader& reader, const System& system, 
         std::span<char> text;
         const LineReader::Got got = reader.next(text);
         if (got == LineReader::Got::failed) {
-            tell(output, {"standard input cannot be read"});
+            input_error(output);
+            unreadable = true;
         }
         if (got != LineReader::Got::line) {
             break;
         }
-        ++input_line;
-        const std::string_view codes = lenient_codes(text, input_line, told, output);
+        ++told.input_line;
+        const std::string_view codes = panel_text::to_panel_codes_or(text, stand_in, told);
         for (int column = 0; column < display.geometry().columns; ++column) {
             display.put(column, line, ' ');
         }
@@ -190,6 +149,9 @@ int run_feed(panel::Display& display, LineReader& reader, const System& system, 
             }
         }
         feed.attempt();
+    }
+    if (unreadable) {
+        return input_failed;
     }
     return feed.pending() ? write_failed : shown;
 }

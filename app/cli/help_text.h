@@ -17,17 +17,18 @@ inline constexpr char help_text[] =
     "                  sent after the last one (only the cells that change)\n"
     "  list            the supported boards: row, vendor:product, report lengths, path\n"
     "  charmap         every code of the panel's character ROM, a screen at a time\n"
-    "  init            start the panel (show, clock, feed and charmap do it themselves)\n"
-    "  greet           show the greeting on both lines\n"
-    "  bye             clear the panel and show the farewell\n"
+    "  init            start the panel (the other commands do it themselves)\n"
+    "  greet           start the panel and show the greeting on both lines\n"
+    "  bye             start the panel, clear it and show the farewell\n"
     "\n"
     "Options:\n"
     "  -b, --board B   the board: a row of list, from 0 (default 0), or its path\n"
     "  -s, --size CxL  the panel's columns and lines (default 16x2): 16x2, 20x2, 24x2,\n"
     "                  40x2, 16x4, 20x4, or any 8 to 40 columns of 2 or 4 lines, 80 cells\n"
     "      --no-init   do not start the panel first: it was started since it was powered\n"
-    "  -w, --wait S    wait up to S seconds for a board another program uses (default 5)\n"
-    "      --delay S   charmap: S seconds between screens (default 2)\n"
+    "  -w, --wait S    wait up to S seconds for a board another program uses (default 5);\n"
+    "                  S may have a fraction, as 0.5\n"
+    "      --delay S   charmap: S seconds between screens (default 2), as 0.5 too\n"
     "  -h, --help      show this help\n"
     "  -V, --version   show the version\n"
     "\n"
@@ -51,7 +52,8 @@ inline constexpr char help_text[] =
     "  2  bad usage or text\n"
     "  3  a write to the board failed (the board unplugged, for example); for feed,\n"
     "     the last frame could not be shown\n"
-    "  4  the board is in use by another program (after --wait seconds)\n";
+    "  4  the board is in use by another program (after --wait seconds)\n"
+    "  5  standard input could not be read (show -, feed)\n";
 
 inline constexpr char version_text[] =
     "morvel-lcd " MORVEL_VERSION_TEXT "\n"

@@ -31,8 +31,8 @@ struct Request {
     std::array<Argument, most_lines + 1> operands{};
     std::size_t operand_count = 0;
     BoardChoice board;
-    std::uint32_t wait_s = 5;
-    std::uint32_t delay_s = 2;
+    std::uint32_t wait_ms = 5000;
+    std::uint32_t delay_ms = 2000;
     panel::Geometry geometry = panel::default_geometry;
     bool no_init = false;
     bool help = false;
@@ -118,13 +118,41 @@ bool takes(const ValueOption& option, std::span<const Argument> args, std::size_
     return true;
 }
 
-bool parse_seconds(std::string_view name, std::string_view value, std::uint32_t& seconds, Output& output) {
-    const std::optional<std::uint32_t> number = number_of(value, most_seconds);
+// Seconds as sleep takes them, whole or with a fraction (5, 0.2, .5, 1.): in milliseconds,
+// the digits past the third after the point dropped.
+std::optional<std::uint32_t> milliseconds_of(std::string_view text) {
+    // Without substr, which could throw.
+    const std::size_t point = std::min(text.find('.'), text.size());
+    const std::string_view whole(text.data(), point);
+    const std::string_view fraction = point == text.size() ? std::string_view{}
+                                                           : std::string_view(text.data() + point + 1, text.size() - point - 1);
+    if (whole.empty() && fraction.empty()) {
+        return std::nullopt;
+    }
+    if (fraction.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint32_t> seconds = whole.empty() ? std::optional<std::uint32_t>(0)
+                                                               : number_of(whole, most_seconds);
+    if (!seconds) {
+        return std::nullopt;
+    }
+    std::uint32_t milliseconds = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        milliseconds = milliseconds * 10 + (i < fraction.size() ? static_cast<std::uint32_t>(fraction[i] - '0') : 0);
+    }
+    const std::uint32_t total = *seconds * 1000 + milliseconds;
+    return total <= most_seconds * 1000 ? std::optional(total) : std::nullopt;
+}
+
+bool parse_seconds(std::string_view name, std::string_view value, std::uint32_t& milliseconds, Output& output) {
+    const std::optional<std::uint32_t> number = milliseconds_of(value);
     if (!number) {
-        usage_error(output, {name, " takes whole seconds, 0 to 86400, not \"", panel_text::echoed(value), "\""});
+        usage_error(output, {name, " takes seconds, 0 to 86400, such as 5 or 0.2; not \"", panel_text::echoed(value),
+                             "\""});
         return false;
     }
-    seconds = *number;
+    milliseconds = *number;
     return true;
 }
 
@@ -152,11 +180,11 @@ bool parse(std::span<const Argument> args, Request& request, Output& output) {
                 return false;
             }
         } else if (takes(wait_option, args, i, value, failed, output)) {
-            if (failed || !parse_seconds("--wait", value, request.wait_s, output)) {
+            if (failed || !parse_seconds("--wait", value, request.wait_ms, output)) {
                 return false;
             }
         } else if (takes(delay_option, args, i, value, failed, output)) {
-            if (failed || !parse_seconds("--delay", value, request.delay_s, output)) {
+            if (failed || !parse_seconds("--delay", value, request.delay_ms, output)) {
                 return false;
             }
         } else if (takes(size_option, args, i, value, failed, output)) {
@@ -208,6 +236,7 @@ struct ShowLines {
     std::array<std::string_view, most_lines> codes{};
 };
 
+// False once it is told that standard input cannot be read.
 bool read_dash_lines(std::span<const Argument> operands, ShowLines& lines, LineReader& reader, Output& output) {
     for (std::size_t i = 0; i < operands.size(); ++i) {
         if (text_of(operands[i]) != "-") {
@@ -217,7 +246,7 @@ bool read_dash_lines(std::span<const Argument> operands, ShowLines& lines, LineR
         std::span<char> line;
         const LineReader::Got got = reader.next(line);
         if (got == LineReader::Got::failed) {
-            tell(output, {"standard input cannot be read"});
+            input_error(output);
             return false;
         }
         // Input that ends before the line gives an empty line, as a command that printed
@@ -254,12 +283,13 @@ int show_frame(panel::Display& display, Output& output) {
     return shown;
 }
 
-int run_script(Kind kind, Output& output) {
+// greet and bye start the panel first, as the other commands do, unless it was started.
+int run_script(Kind kind, bool no_init, Output& output) {
     forget_panel_write_failure();
-    switch (kind) {
-    case Kind::init:
+    if (kind == Kind::init || !no_init) {
         panel_script::start();
-        break;
+    }
+    switch (kind) {
     case Kind::greet:
         panel_script::greet();
         break;
@@ -315,7 +345,10 @@ int run(std::span<const Argument> args, const System& system, Output& output) {
     ShowLines lines;
     if (command->kind == Kind::show) {
         const std::span<const Argument> operands = std::span(request.operands).subspan(1, typed_count);
-        if (!read_dash_lines(operands, lines, reader, output) || !convert_lines(typed_count, lines, output)) {
+        if (!read_dash_lines(operands, lines, reader, output)) {
+            return input_failed;
+        }
+        if (!convert_lines(typed_count, lines, output)) {
             return bad_usage;
         }
     }
@@ -324,7 +357,7 @@ int run(std::span<const Argument> args, const System& system, Output& output) {
     last_control = no_control_image;
     aux_line = 0;
     BoardSession session(system, output);
-    if (const int opened = session.open(request.board, request.wait_s * 1000); opened != shown) {
+    if (const int opened = session.open(request.board, request.wait_ms); opened != shown) {
         return opened;
     }
     // A new process cannot know whether the panel was started: the first frame starts it
@@ -348,9 +381,9 @@ int run(std::span<const Argument> args, const System& system, Output& output) {
     case Kind::feed:
         return run_feed(display, reader, system, output);
     case Kind::charmap:
-        return run_charmap(display, request.delay_s * 1000, output);
+        return run_charmap(display, request.delay_ms, output);
     default:
-        return run_script(command->kind, output);
+        return run_script(command->kind, request.no_init, output);
     }
 }
 

@@ -13,7 +13,7 @@
 
 namespace lcd_tool {
 
-enum ExitCode : int { shown = 0, no_board = 1, bad_usage = 2, write_failed = 3, board_in_use = 4 };
+enum ExitCode : int { shown = 0, no_board = 1, bad_usage = 2, write_failed = 3, board_in_use = 4, input_failed = 5 };
 // The tool's own output could not be written: as other tools, 1.
 inline constexpr int output_failed = 1;
 

@@ -1,6 +1,12 @@
 #include "line_reader.h"
 
+#include "panel_text.h"
+
 namespace lcd_tool {
+
+std::span<char> LineReader::whole_line(std::size_t length) {
+    return std::span(line_.data(), panel_text::whole_characters({line_.data(), length}, line_room));
+}
 
 bool LineReader::line_ready() const {
     for (std::size_t i = start_; i < end_; ++i) {
@@ -21,7 +27,7 @@ LineReader::Got LineReader::next(std::span<char>& line) {
                 if (line_length_ > 0 && line_[line_length_ - 1] == '\r') {
                     --line_length_;
                 }
-                line = std::span(line_.data(), line_length_);
+                line = whole_line(line_length_);
                 return Got::line;
             }
             any = true;
@@ -30,7 +36,7 @@ LineReader::Got LineReader::next(std::span<char>& line) {
             }
         }
         if (at_end_) {
-            line = std::span(line_.data(), line_length_);
+            line = whole_line(line_length_);
             return any ? Got::line : Got::end;
         }
         const std::ptrdiff_t got = input_.read(buffer_);

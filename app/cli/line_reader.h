@@ -1,6 +1,6 @@
 // Lines of standard input, one at a time, in room of its own: a line past the room keeps
-// its first bytes (more than the widest panel shows) and the rest is read and dropped. A
-// CR before the newline is no part of the line.
+// its first bytes (more than the widest panel shows), cut where a character ends, and the
+// rest is read and dropped. A CR before the newline is no part of the line.
 #pragma once
 
 #include <array>
@@ -24,8 +24,11 @@ public:
 
 private:
     static constexpr std::size_t line_room = 512;
+    // The bytes of a character the room's end cuts, kept to find where it began.
+    static constexpr std::size_t character_tail = 3;
+    std::span<char> whole_line(std::size_t length);
     Input& input_;
-    std::array<char, line_room> line_{};
+    std::array<char, line_room + character_tail> line_{};
     std::size_t line_length_ = 0;
     std::array<char, 4096> buffer_{};
     std::size_t start_ = 0;

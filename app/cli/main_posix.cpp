@@ -1,6 +1,7 @@
 // morvel-lcd on Linux: the arguments are taken as UTF-8.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -94,6 +95,10 @@ bool output_written(bool output_closed, bool wrote) {
 
 int main(int argc, char** argv) {
     const bool output_closed = fill_closed_streams();
+    // A reader that went away (a closed pipe on standard error, say) must not end a feed:
+    // a write to it fails instead, and the run goes on; standard output's failure is
+    // still told by the exit status.
+    ::signal(SIGPIPE, SIG_IGN);
     // The tool writes a message in parts: buffered, it goes out in one write.
     std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
     // The strings of argv are the program's to change: lines become panel codes in place.

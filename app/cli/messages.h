@@ -24,4 +24,9 @@ inline int usage_error(Output& output, std::initializer_list<std::string_view> p
     return bad_usage;
 }
 
+inline int input_error(Output& output) {
+    tell(output, {"standard input cannot be read"});
+    return input_failed;
+}
+
 }  // namespace lcd_tool

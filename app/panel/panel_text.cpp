@@ -128,7 +128,8 @@ std::string_view utf8_of(char32_t character, std::array<char, 4>& room) {
 }  // namespace
 
 // Control characters would act on the terminal rather than show, and the bidirectional and
-// format controls would reorder or hide the text around them: name them by number only.
+// format controls (every character of Unicode 15's category Cf) and the line and paragraph
+// separators would reorder, join, hide or break the text around them: name them by number only.
 bool printable(char32_t character) {
     if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) {
         return false;
@@ -136,8 +137,10 @@ bool printable(char32_t character) {
     constexpr struct {
         char32_t first, last;
     } invisible[] = {
-        {0x00AD, 0x00AD}, {0x061C, 0x061C}, {0x180E, 0x180E}, {0x200B, 0x200F}, {0x2028, 0x202E},
-        {0x2060, 0x2064}, {0x2066, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}, {0xE0001, 0xE0001},
+        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+        {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
+        {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+        {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
         {0xE0020, 0xE007F},
     };
     for (const auto& range : invisible) {
@@ -172,47 +175,96 @@ Echo echoed(std::string_view text) {
     return echo;
 }
 
-Conversion to_panel_codes(std::span<char> utf8) {
+namespace {
+
+// The text into panel codes in place; at a problem, the sink is told and the stand-in put
+// when there is a sink, else the conversion stops there.
+Conversion convert(std::span<char> utf8, char stand_in, ProblemSink* sink) {
     std::string_view rest(utf8.data(), utf8.size());
     std::size_t position = 0;
     while (!rest.empty()) {
         const Decoded decoded = decode(rest);
+        Conversion failed;
+        std::optional<std::uint8_t> code;
         if (decoded.length == 0) {
-            return {.problem = Problem::not_utf8, .position = position + 1, .byte = static_cast<std::uint8_t>(rest[0])};
+            failed = {.problem = Problem::not_utf8, .position = position + 1, .byte = static_cast<std::uint8_t>(rest[0])};
+        } else if (code = panel_code(decoded.character); !code) {
+            failed = {.problem = Problem::not_on_panel, .position = position + 1, .character = decoded.character};
         }
-        const std::optional<std::uint8_t> code = panel_code(decoded.character);
-        if (!code) {
-            return {.problem = Problem::not_on_panel, .position = position + 1, .character = decoded.character};
+        if (!failed.ok()) {
+            if (sink == nullptr) {
+                return failed;
+            }
+            sink->problem(failed);
+            code = static_cast<std::uint8_t>(stand_in);
         }
         // At or before the character's first byte, which is already read.
         utf8[position++] = static_cast<char>(*code);
-        rest.remove_prefix(decoded.length);
+        rest.remove_prefix(decoded.length == 0 ? 1 : decoded.length);
     }
     return {.codes = {utf8.data(), position}};
 }
 
-Description describe_problem(const Conversion& conversion) {
+bool continues_a_character(char byte) {
+    return (static_cast<std::uint8_t>(byte) & 0xC0) == 0x80;
+}
+
+// "é" (U+00E9), U+0009 or byte 0xFF: what a problem is about.
+void describe_subject(const Conversion& conversion, Description& description) {
+    if (conversion.problem == Problem::not_utf8) {
+        description.append("byte 0x", hex(conversion.byte, 2));
+        return;
+    }
+    const BoundedText<10> number = BoundedText<10>().append("U+", hex(conversion.character, 4));
+    if (printable(conversion.character)) {
+        std::array<char, 4> room;
+        description.append("\"", utf8_of(conversion.character, room), "\" (", number, ")");
+    } else {
+        description.append(number);
+    }
+}
+
+Description described(const Conversion& conversion, bool with_position) {
     Description description;
-    switch (conversion.problem) {
-    case Problem::not_on_panel: {
-        const BoundedText<10> number = BoundedText<10>().append("U+", hex(conversion.character, 4));
-        if (printable(conversion.character)) {
-            std::array<char, 4> room;
-            description.append("\"", utf8_of(conversion.character, room), "\" (", number, ")");
-        } else {
-            description.append(number);
-        }
-        description.append(" at character ", decimal(conversion.position), " is not on the panel");
-        break;
+    if (conversion.ok()) {
+        return description;
     }
-    case Problem::not_utf8:
-        description.append("byte 0x", hex(conversion.byte, 2), " at character ", decimal(conversion.position),
-                           " is not UTF-8");
-        break;
-    case Problem::none:
-        break;
+    describe_subject(conversion, description);
+    if (with_position) {
+        description.append(" at character ", decimal(conversion.position));
     }
+    description.append(conversion.problem == Problem::not_utf8 ? " is not UTF-8" : " is not on the panel");
     return description;
+}
+
+}  // namespace
+
+Conversion to_panel_codes(std::span<char> utf8) {
+    return convert(utf8, '\0', nullptr);
+}
+
+std::string_view to_panel_codes_or(std::span<char> utf8, char stand_in, ProblemSink& sink) {
+    return convert(utf8, stand_in, &sink).codes;
+}
+
+std::size_t whole_characters(std::string_view text, std::size_t most) {
+    if (text.size() <= most) {
+        return text.size();
+    }
+    std::size_t lead = most;
+    while (lead > 0 && most - lead < 3 && continues_a_character(text[lead])) {
+        --lead;
+    }
+    const Decoded decoded = decode({text.data() + lead, text.size() - lead});
+    return decoded.length > 0 && lead + decoded.length > most ? lead : most;
+}
+
+Description describe_problem(const Conversion& conversion) {
+    return described(conversion, true);
+}
+
+Description describe_character_problem(const Conversion& conversion) {
+    return described(conversion, false);
 }
 
 }  // namespace panel_text

@@ -29,12 +29,31 @@ struct Conversion {
 // string is valid input.
 Conversion to_panel_codes(std::span<char> utf8);
 
+// Told each problem of a lenient conversion, in the text's order.
+class ProblemSink {
+public:
+    virtual void problem(const Conversion& conversion) = 0;
+
+protected:
+    ~ProblemSink() = default;
+};
+
+// As to_panel_codes, but every character the panel lacks, and every byte that is not
+// UTF-8, becomes stand_in and is told to the sink: the codes of the whole text.
+std::string_view to_panel_codes_or(std::span<char> utf8, char stand_in, ProblemSink& sink);
+
+// How many of text's first bytes, at most `most`, end at a character's boundary: a cut at
+// `most` that falls inside a character moves back to its first byte.
+std::size_t whole_characters(std::string_view text, std::size_t most);
+
 // The longest description: a quoted four-byte character, its number, and a position of
 // twenty digits.
 using Description = BoundedText<80>;
 
 // The problem for a person: "é" (U+00E9) at character 3 is not on the panel.
 Description describe_problem(const Conversion& conversion);
+// The same without the position: "é" (U+00E9) is not on the panel.
+Description describe_character_problem(const Conversion& conversion);
 
 // Whether a character may go to a terminal as itself: not a C0 or C1 control, nor a
 // bidirectional or format control (U+202E and the like), which would act on the text.

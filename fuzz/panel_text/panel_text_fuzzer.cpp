@@ -1,13 +1,18 @@
 // Any bytes as text for the panel: a conversion gives only codes the character ROM draws,
-// every character it accepts reads back from the ROM as itself (or as the stand-in the
-// README names for it), no control character is ever accepted, the ROM's reading of the
-// codes converts back to the same codes, and a refusal names a position, a byte or a
-// character that is really there, in a message safe for a terminal.
+// each with dots of its own (no two glyphs of the ROM alike but '-' and 'ｰ', which the chip
+// really draws the same), every character it accepts reads back from the ROM as itself (or
+// as the stand-in the README names for it), no control character is ever accepted, the
+// ROM's reading of the codes converts back to the same codes, and a refusal names a
+// position, a byte or a character that is really there, in a message safe for a terminal:
+// no control, format control or line separator by Unicode's own tables (ICU), only by number.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <unicode/uchar.h>
 
 #include "character_rom.h"
 #include "panel_text.h"
@@ -96,12 +101,46 @@ bool drawn_by_rom(std::uint8_t code) {
     return false;
 }
 
+// The one pair of ROM codes with the same dots: the hyphen and the halfwidth prolonged
+// sound mark.
+constexpr std::uint8_t hyphen = 0x2D;
+constexpr std::uint8_t prolonged_sound_mark = 0xB0;
+
+// For each code, whether another code the ROM draws has its very dots.
+std::array<bool, 256> glyphs_shared() {
+    std::array<bool, 256> shared{};
+    for (int code = 0x20; code < 256; ++code) {
+        for (int other = 0x20; other < 256; ++other) {
+            const bool the_pair = (code == hyphen && other == prolonged_sound_mark) ||
+                                  (code == prolonged_sound_mark && other == hyphen);
+            if (other != code && !the_pair && drawn_by_rom(static_cast<std::uint8_t>(code)) &&
+                drawn_by_rom(static_cast<std::uint8_t>(other)) &&
+                sim::rom_glyph(static_cast<std::uint8_t>(code)) == sim::rom_glyph(static_cast<std::uint8_t>(other))) {
+                shared[static_cast<std::size_t>(code)] = true;
+            }
+        }
+    }
+    return shared;
+}
+
+// What may not go to a terminal as itself: C0 and C1 controls, Unicode's format controls
+// (the bidirectional ones among them) and the line and paragraph separators.
+bool acts_on_terminal(char32_t c) {
+    const auto category = u_charType(static_cast<UChar32>(c));
+    return category == U_CONTROL_CHAR || category == U_FORMAT_CHAR || category == U_LINE_SEPARATOR ||
+           category == U_PARAGRAPH_SEPARATOR || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_BIDI_CONTROL);
+}
+
 void check_converted(std::string_view input, const panel_text::Conversion& conversion) {
+    static const std::array<bool, 256> shared = glyphs_shared();
     std::size_t characters = 0;
     std::string read_back;
     for (const char code : conversion.codes) {
         if (!drawn_by_rom(static_cast<std::uint8_t>(code))) {
             violated("a code the character ROM does not draw");
+        }
+        if (shared[static_cast<unsigned char>(code)]) {
+            violated("a code the character ROM draws with another code's dots");
         }
         read_back += sim::code_to_utf8(static_cast<std::uint8_t>(code));
     }
@@ -125,6 +164,16 @@ void check_converted(std::string_view input, const panel_text::Conversion& conve
     const panel_text::Conversion again = panel_text::to_panel_codes(read_back);
     if (!again.ok() || again.codes != conversion.codes) {
         violated("the panel's reading of the codes does not convert back to them");
+    }
+}
+
+void check_printable(std::string_view message, const char* fault) {
+    for (std::string_view rest = message; !rest.empty();) {
+        const auto character = first_character(rest);
+        if (!character || acts_on_terminal(character->value)) {
+            violated(fault);
+        }
+        rest.remove_prefix(character->length);
     }
 }
 
@@ -169,13 +218,7 @@ void check_refused(std::string_view input, const panel_text::Conversion& convers
     if (!message.ends_with(ending)) {
         violated("a message for a refusal cut short, or none");
     }
-    for (std::string_view rest_of_message = message; !rest_of_message.empty();) {
-        const auto character = first_character(rest_of_message);
-        if (!character || character->value < 0x20 || (character->value >= 0x7F && character->value <= 0x9F)) {
-            violated("a message that is not printable UTF-8");
-        }
-        rest_of_message.remove_prefix(character->length);
-    }
+    check_printable(message, "a message that is not printable UTF-8");
 }
 
 }  // namespace
@@ -189,5 +232,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         check_refused(input, conversion);
     }
+    check_printable(panel_text::echoed(input).view(), "typed text repeated with what is not printable UTF-8");
     return 0;
 }

@@ -1,8 +1,9 @@
 // Any bytes as a HID report descriptor for the Linux backend's reader: it never crashes, it
 // refuses a descriptor that ends inside an item or pops more than it pushed, and the report
-// lengths it gives are the ones a second, plain reading of the items declares (no longer
-// where a size or count is so large that the reader holds it back). The verdict on the
-// board agrees with those lengths.
+// lengths it gives are exactly the ones a second, plain reading of the items declares, with
+// every size and count held at the reader's limit as the reader holds them and the bits
+// summed without bound. The verdict on the board agrees with those lengths.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,11 +59,8 @@ std::optional<std::vector<Item>> items_of(std::span<const std::uint8_t> bytes) {
     return items;
 }
 
-struct Declared {
-    ReportLayout layout;
-    bool held_back = false;  // a size or count above what the reader takes
-};
-
+// The most the reader takes as a size or a count: no report a transfer could carry is
+// longer, and the lengths it gives are clamped to 16 bits anyway.
 constexpr std::uint64_t reader_limit = 1u << 20;
 
 std::uint16_t bytes_of(const std::map<unsigned, unsigned __int128>& bits) {
@@ -78,23 +76,23 @@ std::uint16_t bytes_of(const std::map<unsigned, unsigned __int128>& bits) {
 }
 
 // The plain reading: the global state as a stack of records, bits per report id in maps.
-std::optional<Declared> declared(const std::vector<Item>& items) {
+std::optional<ReportLayout> declared(const std::vector<Item>& items) {
     struct Globals {
         std::uint64_t size = 0, count = 0;
         unsigned id = 0;
     };
     std::vector<Globals> stack(1);
     std::map<unsigned, unsigned __int128> input, output;
-    Declared result;
+    ReportLayout result;
     for (const Item& item : items) {
         Globals& now = stack.back();
         if (item.type == 0 && (item.tag == 8 || item.tag == 9)) {
             (item.tag == 8 ? input : output)[now.id] += static_cast<unsigned __int128>(now.size) * now.count;
         } else if (item.type == 1) {
             switch (item.tag) {
-            case 7: now.size = item.value; break;
-            case 8: now.id = static_cast<unsigned>(item.value & 0xFF); result.layout.numbered = true; break;
-            case 9: now.count = item.value; break;
+            case 7: now.size = std::min(item.value, reader_limit); break;
+            case 8: now.id = static_cast<unsigned>(item.value & 0xFF); result.numbered = true; break;
+            case 9: now.count = std::min(item.value, reader_limit); break;
             case 10: stack.push_back(now); break;
             case 11:
                 if (stack.size() == 1) {
@@ -104,12 +102,9 @@ std::optional<Declared> declared(const std::vector<Item>& items) {
                 break;
             default: break;
             }
-            if ((item.tag == 7 || item.tag == 9) && item.value > reader_limit) {
-                result.held_back = true;
-            }
         }
     }
-    result.layout.lengths = {bytes_of(input), bytes_of(output)};
+    result.lengths = {bytes_of(input), bytes_of(output)};
     return result;
 }
 
@@ -123,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     const std::optional<ReportLayout> layout = tessel::platform::report_layout(bytes);
     const std::optional<std::vector<Item>> items = items_of(bytes);
-    const std::optional<Declared> plain = items ? declared(*items) : std::nullopt;
+    const std::optional<ReportLayout> plain = items ? declared(*items) : std::nullopt;
 
     if (!plain) {
         if (layout) {
@@ -133,16 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!layout) {
             violated("a whole, balanced descriptor was refused");
         }
-        if (layout->numbered != plain->layout.numbered) {
+        if (layout->numbered != plain->numbered) {
             violated("report ids seen where there are none, or missed");
         }
-        const auto check = [&](std::uint16_t read, std::uint16_t declared_length) {
-            if (read > declared_length || (!plain->held_back && read != declared_length)) {
-                violated("a report length other than the descriptor declares");
-            }
-        };
-        check(layout->lengths.input, plain->layout.lengths.input);
-        check(layout->lengths.output, plain->layout.lengths.output);
+        if (layout->lengths.input != plain->lengths.input || layout->lengths.output != plain->lengths.output) {
+            violated("a report length other than the descriptor declares");
+        }
     }
 
     const tessel::platform::DescriptorVerdict verdict = tessel::platform::judge_descriptor(bytes);

@@ -1,9 +1,10 @@
 // Any bytes as a report trace. Each line's verdict must match a second, plain reading of
 // its text; each report must read back as the trace writer writes it; the board's replies
-// must carry the latch asked for; every panel data write and read must store or give the
-// byte at the address counter and move the counter as the datasheet's address map says,
-// from a table of that map kept here apart from the emulator; and the board and its
-// controller must stay in a state the chip can be in after every report.
+// must carry the latch asked for; after every report the emulated controller must hold what
+// a model of the datasheet's controller fed the same strobes holds (datasheet_controller.h:
+// both RAMs, the address counter after data transfers and cursor shifts, the entry mode,
+// the display shift, four-bit bytes paired there), every panel read must give what that
+// model says; and the board and its controller must stay in a state the chip can be in.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "datasheet_controller.h"
 #include "hd44780.h"
 #include "report_stream.h"
 #include "trace_line.h"
@@ -76,47 +78,6 @@ PlainLine plain_reading(std::string text, bool ended) {
         line.kind = PlainLine::Kind::report;
     }
     return line;
-}
-
-// The controller's display data RAM as the datasheet maps it: runs of addresses, each run's
-// cells one after another in the chip's memory, the address counter going from a run's end
-// to the next run's start (and from the last run to the first), the other way when it
-// counts down. Addresses outside the runs are not the chip's to define.
-struct AddressRun {
-    std::uint8_t first;
-    std::uint8_t last;
-};
-constexpr AddressRun one_line_runs[] = {{0x00, 0x4F}};
-constexpr AddressRun two_line_runs[] = {{0x00, 0x27}, {0x40, 0x67}};
-constexpr int cgram_addresses = 64;
-
-struct Step {
-    std::size_t cell;  // index into the chip's DDRAM or CGRAM
-    std::uint8_t next;  // the address counter afterwards
-};
-
-std::optional<Step> datasheet_step(bool cgram, bool two_lines, std::uint8_t address, bool up) {
-    if (cgram) {
-        if (address >= cgram_addresses) {
-            return std::nullopt;
-        }
-        return Step{address, static_cast<std::uint8_t>((address + (up ? 1 : cgram_addresses - 1)) % cgram_addresses)};
-    }
-    const std::span<const AddressRun> runs = two_lines ? std::span<const AddressRun>(two_line_runs)
-                                                       : std::span<const AddressRun>(one_line_runs);
-    std::size_t cell = 0;
-    for (std::size_t run = 0; run < runs.size(); ++run) {
-        const AddressRun& here = runs[run];
-        if (address >= here.first && address <= here.last) {
-            const AddressRun& after = runs[(run + 1) % runs.size()];
-            const AddressRun& before = runs[(run + runs.size() - 1) % runs.size()];
-            const std::uint8_t next = up ? (address == here.last ? after.first : static_cast<std::uint8_t>(address + 1))
-                                         : (address == here.first ? before.last : static_cast<std::uint8_t>(address - 1));
-            return Step{cell + (address - here.first), next};
-        }
-        cell += static_cast<std::size_t>(here.last - here.first + 1);
-    }
-    return std::nullopt;
 }
 
 // Code points in well-formed UTF-8, or -1.
@@ -197,44 +158,36 @@ struct Wiring {
     bool data_register() const { return (latches[1] & 0x01) != 0; }
 };
 
-// What the controller held before a report that moves a byte through its data register.
-struct Transfer {
+// A report that strobes the panel: an extended code 3 write or read with the marker set.
+struct Strobe {
     bool write;
-    std::uint8_t value;  // written
-    Step step;
-    bool cgram;
-    std::uint8_t held;   // at the cell before
+    bool register_select;
+    std::uint8_t data_bus;  // written
 };
 
-std::optional<Transfer> data_transfer(const sim::ReportBytes& report, const Wiring& wiring, const sim::Hd44780& panel) {
-    if (report.size() < 2 || report[0] != 0 || (report[1] != 0x13 && report[1] != 0x17) || !wiring.strobed() ||
-        !wiring.data_register() || !panel.eight_bit()) {
-        return std::nullopt;  // a four-bit byte takes two strobes, whose pairing is the chip's state
-    }
-    const auto step = datasheet_step(panel.addressing_cgram(), panel.two_lines(), panel.address_counter(), panel.increment());
-    if (!step) {
+std::optional<Strobe> strobe_of(const sim::ReportBytes& report, const Wiring& wiring) {
+    if (report.size() < 2 || report[0] != 0 || (report[1] != 0x13 && report[1] != 0x17) || !wiring.strobed()) {
         return std::nullopt;
     }
-    const bool cgram = panel.addressing_cgram();
-    const std::uint8_t held = cgram ? panel.cgram()[step->cell] : panel.ddram()[step->cell];
-    return Transfer{report[1] == 0x13, report.size() > 2 ? report[2] : std::uint8_t{0}, *step, cgram, held};
+    return Strobe{report[1] == 0x13, wiring.data_register(), report.size() > 2 ? report[2] : std::uint8_t{0}};
 }
 
-void check_transfer(const Transfer& transfer, const std::optional<sim::ReportBytes>& reply, const sim::Hd44780& panel,
-                    std::size_t number) {
-    if (panel.addressing_cgram() != transfer.cgram) {
-        violated("a data transfer that changed the RAM addressed", number);
+// The strobe played on the model too; the chip must then hold what the model holds.
+void check_controller_against(fuzz_model::DatasheetController& model, const std::optional<Strobe>& strobe,
+                              const std::optional<sim::ReportBytes>& reply, const sim::Hd44780& panel,
+                              std::size_t number) {
+    if (strobe && strobe->write) {
+        model.write_strobe(strobe->register_select, strobe->data_bus);
+    } else if (strobe) {
+        const std::optional<std::uint8_t> expected = model.read_strobe(strobe->register_select);
+        if (expected && (!reply || (*reply)[2] != *expected)) {
+            violated("a panel read that does not give what the datasheet's controller holds", number);
+        }
     }
-    if (panel.address_counter() != transfer.step.next) {
-        violated("the address counter after a data transfer is not the datasheet's next address", number);
+    if (const char* what = model.difference(panel)) {
+        violated(what, number);
     }
-    const std::uint8_t now = transfer.cgram ? panel.cgram()[transfer.step.cell] : panel.ddram()[transfer.step.cell];
-    if (transfer.write && now != transfer.value) {
-        violated("a written byte does not read back from its address", number);
-    }
-    if (!transfer.write && (now != transfer.held || !reply || (*reply)[2] != transfer.held)) {
-        violated("a data read that does not give the byte at its address", number);
-    }
+    model.settle(panel);
 }
 
 void check_latches(const sim::ReportBytes& report, Wiring& wiring, const std::optional<sim::ReportBytes>& reply,
@@ -278,6 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sim::UsbIoBoard board(static_cast<std::uint16_t>(input_length));
     sim::ReportParser parser;
     Wiring wiring;
+    fuzz_model::DatasheetController controller;
     std::size_t number = 0;
     std::uint64_t line = 1;  // the line being read, counting from 1
     std::string line_text;
@@ -304,13 +258,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             again.bytes != report) {
             violated("a report that does not read back as written", number);
         }
-        const std::optional<Transfer> transfer = data_transfer(report, wiring, board.panel());
+        const std::optional<Strobe> strobe = strobe_of(report, wiring);
         board.receive_output_report(report);
         const std::optional<sim::ReportBytes> reply = take_reply(board, report, number, input_length);
         check_latches(report, wiring, reply, board, number);
-        if (transfer) {
-            check_transfer(*transfer, reply, board.panel(), number);
-        }
+        check_controller_against(controller, strobe, reply, board.panel(), number);
         check_controller(board.panel(), number);
         ++number;
     };

@@ -49,10 +49,17 @@ bool eventually(const std::function<bool()>& reached) {
     return true;
 }
 
+// Where a run's streams go besides the usual: standard input from a path rather than the
+// test's pipe; standard error a pipe whose reader has gone.
+struct Streams {
+    std::string input_path;
+    bool error_reader_gone = false;
+};
+
 // One run of morvel-lcd, its standard input a pipe the test writes, its output in files.
 class LcdRun {
 public:
-    explicit LcdRun(std::vector<std::string> args) {
+    explicit LcdRun(std::vector<std::string> args, const Streams& streams = {}) {
         static int runs = 0;
         const std::string base =
             (std::filesystem::temp_directory_path() / ("morvel-lcd-run-" + std::to_string(::getpid()) + "-" +
@@ -62,16 +69,21 @@ public:
         err_path_ = base + ".err";
         // Close-on-exec: a later run must not hold this one's input open.
         int input[2];
-        if (::pipe2(input, O_CLOEXEC) != 0) {
+        int error[2];
+        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(error, O_CLOEXEC) != 0) {
             throw std::runtime_error("pipe");
+        }
+        if (streams.error_reader_gone) {
+            ::close(error[0]);
         }
         pid_ = ::fork();
         if (pid_ == 0) {
-            ::dup2(input[0], STDIN_FILENO);
+            ::dup2(streams.input_path.empty() ? input[0] : ::open(streams.input_path.c_str(), O_RDONLY), STDIN_FILENO);
             ::close(input[0]);
             ::close(input[1]);
             const int out = ::open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = streams.error_reader_gone ? error[1]
+                                                      : ::open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(out, STDOUT_FILENO);
             ::dup2(err, STDERR_FILENO);
             std::vector<char*> argv{const_cast<char*>(MORVEL_LCD)};
@@ -83,6 +95,10 @@ public:
             std::_Exit(127);
         }
         ::close(input[0]);
+        ::close(error[1]);
+        if (!streams.error_reader_gone) {
+            ::close(error[0]);
+        }
         input_ = input[1];
     }
     ~LcdRun() {
@@ -124,6 +140,23 @@ public:
     }
     std::string out() const { return read_file(out_path_); }
     std::string err() const { return read_file(err_path_); }
+
+    // Whether the run has open the terminal that serves a mocked node (its testbed's
+    // link names it).
+    bool holds_open(const std::filesystem::path& node_link) const {
+        std::error_code error;
+        const std::filesystem::path served_by = std::filesystem::read_symlink(node_link, error);
+        if (error) {
+            return false;
+        }
+        for (const auto& entry :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+            if (std::filesystem::read_symlink(entry.path(), error) == served_by) {
+                return true;
+            }
+        }
+        return false;
+    }
 
 private:
     pid_t pid_ = -1;
@@ -229,9 +262,33 @@ TEST_F(MorvelLcdRuns, FeedEndsWhileTheBoardIsAway) {
     EXPECT_EQ(feed.finish(), 3);
 }
 
-TEST_F(MorvelLcdRuns, TwoRunsAtOnce) {
+// Standard input that cannot be read (a folder) is told with its own status, not taken for
+// the end of input; nothing was shown.
+TEST_F(MorvelLcdRuns, FeedFromAFolder) {
+    const auto board = std::make_shared<sim::UsbIoBoard>();
+    const int node = plug(board);
+    LcdRun feed({"feed"}, {.input_path = "/"});
+    EXPECT_EQ(feed.finish(), 5);
+    EXPECT_EQ(feed.err(), "morvel-lcd: standard input cannot be read\n");
+    EXPECT_TRUE(hid_.written(node).empty());
+}
+
+// A reader of standard error that went away: the warnings cannot be told, and the feed
+// still shows every frame to its last.
+TEST_F(MorvelLcdRuns, FeedWhoseErrorReaderIsGone) {
     const auto board = std::make_shared<sim::UsbIoBoard>();
     plug(board);
+    LcdRun feed({"feed"}, {.error_reader_gone = true});
+    feed.write("caf\u00E9\nfirst\n");
+    ASSERT_TRUE(eventually([&] { return shows(*board, {"caf?", "first"}); }));
+    feed.write("na\u00EFve\nlast\n");
+    EXPECT_EQ(feed.finish(), 0);
+    EXPECT_TRUE(shows(*board, {"na?ve", "last"}));
+}
+
+TEST_F(MorvelLcdRuns, TwoRunsAtOnce) {
+    const auto board = std::make_shared<sim::UsbIoBoard>();
+    const int node = plug(board);
     LcdRun holder({"feed"});
     holder.write("held\nby feed\n");
     ASSERT_TRUE(eventually([&] { return shows(*board, {"held", "by feed"}); }));
@@ -241,8 +298,10 @@ TEST_F(MorvelLcdRuns, TwoRunsAtOnce) {
     EXPECT_EQ(refused.err(), "morvel-lcd: the board is in use by another program\n");
     EXPECT_TRUE(shows(*board, {"held", "by feed"}));
 
+    // The waiting run opens the node to wait for its lock: once it has it open, it is past
+    // the point where it could have written.
     LcdRun waiting({"--wait", "60", "show", "waited"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(eventually([&] { return waiting.holds_open(hid_.root() + mocked::MockedHid::node_path(node)); }));
     EXPECT_TRUE(shows(*board, {"held", "by feed"})) << "the waiting run wrote while the feed held the board";
     EXPECT_EQ(holder.finish(), 0);
     EXPECT_EQ(waiting.finish(), 0) << waiting.err();

@@ -3,21 +3,12 @@
 # builds the C example against it the way a user would: pkg-config for the flags, the soname
 # to link. PREFIX is a folder the ordinary user may not create: a write that ignores DESTDIR
 # fails the install.
-set(as_user ${AS_ORDINARY_USER})
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/install_as_user.cmake)
 file(REMOVE_RECURSE ${STAGING})
 file(MAKE_DIRECTORY ${STAGING})
-# cmake --install lists what it installed in the build folder.
+install_as_user(${PREFIX} DESTDIR ${STAGING} OWNED ${STAGING})
 set(manifest ${BUILD_DIR}/install_manifest.txt)
-file(TOUCH ${manifest})
-execute_process(COMMAND ${as_user} --owner ${STAGING} ${manifest} COMMAND_ERROR_IS_FATAL ANY)
-
-set(ENV{DESTDIR} ${STAGING})
-execute_process(COMMAND ${as_user} ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
-  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-message("${output}${errors}")
-if(status)
-  message(FATAL_ERROR "cmake --install as an ordinary user failed: ${status}")
-endif()
 
 set(root ${STAGING}${PREFIX})
 file(GLOB_RECURSE landed LIST_DIRECTORIES false RELATIVE ${STAGING} ${STAGING}/*)
@@ -89,6 +80,8 @@ execute_process(COMMAND pkg-config --cflags --libs tessel
 separate_arguments(flags UNIX_COMMAND "${flags}")
 execute_process(COMMAND ${C_COMPILER} -std=c99 -Wall -Wextra -Werror ${EXAMPLE} ${flags} -o ${STAGING}/board_ports
   COMMAND_ERROR_IS_FATAL ANY)
+# From a prefix the loader does not search, the pc file gives the program its runpath.
+expect_runpath(${STAGING}/board_ports "${PREFIX}/${LIBDIR}")
 
 execute_process(COMMAND objdump -p ${STAGING}/board_ports OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
 if(NOT headers MATCHES "NEEDED +libtessel\\.so\\.1\n")

@@ -1,13 +1,11 @@
 # The uninstall target's script, as the ordinary user who installed: every installed file
-# under STAGING goes.
-set(ENV{DESTDIR} ${STAGING})
-execute_process(COMMAND ${AS_ORDINARY_USER} ${CMAKE_COMMAND} -DMANIFEST=${BUILD_DIR}/install_manifest.txt
-    -P ${UNINSTALL_SCRIPT}
-  RESULT_VARIABLE status)
-if(status)
-  message(FATAL_ERROR "uninstall failed: ${status}")
-endif()
-file(GLOB_RECURSE left LIST_DIRECTORIES false ${STAGING}${PREFIX}/*)
+# under STAGING goes, and so does every folder the install made there, up to STAGING itself.
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/install_as_user.cmake)
+uninstall_as_user(DESTDIR ${STAGING})
+file(GLOB_RECURSE left LIST_DIRECTORIES true ${STAGING}/*)
+list(FILTER left EXCLUDE REGEX "^${STAGING}/board_ports$")
 if(left)
-  message(FATAL_ERROR "left after uninstall: ${left}")
+  list(JOIN left "\n  " text)
+  message(FATAL_ERROR "left after uninstall:\n  ${text}")
 endif()

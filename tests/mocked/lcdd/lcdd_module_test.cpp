@@ -28,6 +28,7 @@
 #include <tuple>
 
 #include "character_rom.h"
+#include "icon_shapes.h"
 #include "lcdd_client.h"
 #include "lcdd_server.h"
 #include "mocked_hid.h"
@@ -400,6 +401,36 @@ TEST_P(LcddBesideTextDriver, BarsAndIconsStandWhereTheTextDriverPutsItsOwn) {
         add_screen(*client, "s1", drawn_screen(geometry));
     }
     EXPECT_TRUE(both.panel_matches(drawn_screen(geometry))) << both.problem;
+}
+
+// Every icon LCDd knows, in one row: each cell must look like what the icon's name says.
+TEST(LcddWithMorvel, EachIconLooksLikeItsName) {
+    const panel::Geometry geometry{16, 2};
+    MockedBoard board;
+    LcddServer server(folder_for_test(), morvel_at(geometry));
+    LcddClient client(server.port());
+    greet(client);
+    std::vector<Widget> icons;
+    int x = 1;
+    for (const char* name : lcdd_icon_names) {
+        icons.push_back(icon("s1", "i" + std::to_string(x), x, 1, name, 0));
+        ++x;
+    }
+    add_screen(client, "s1", icons);
+    std::string problems = "no frame";
+    EXPECT_TRUE(eventually([&] {
+        const PanelFrame frame = board.frame(geometry);
+        problems.clear();
+        for (const Widget& widget : icons) {
+            const Cell cell{widget.x - 1, 0};
+            const std::string name = widget.arguments.substr(widget.arguments.rfind(' ') + 1);
+            const std::string problem = icon_shape_problem(name, frame.code(cell.column, 0), glyph_at(frame, cell));
+            if (!problem.empty()) {
+                problems += name + ": " + problem + "; ";
+            }
+        }
+        return problems.empty();
+    })) << problems;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LcddBesideTextDriver, testing::Values(panel::Geometry{16, 2}, panel::Geometry{20, 4}),

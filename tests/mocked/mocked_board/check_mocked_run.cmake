@@ -27,11 +27,14 @@ if(DEFINED EXPECT_STDERR_MATCH AND NOT errors MATCHES "${EXPECT_STDERR_MATCH}")
   list(APPEND failures "stderr does not match: ${EXPECT_STDERR_MATCH}")
 endif()
 
-file(STRINGS ${panel_file} panel_lines ENCODING UTF-8)
-foreach(line 0 1)
+set(panel_lines)
+if(EXISTS ${panel_file})
+  file(STRINGS ${panel_file} panel_lines ENCODING UTF-8)
+endif()
+foreach(line 0 1 2 3)
   set(shown)
   foreach(panel_line IN LISTS panel_lines)
-    # The panel pads each line with blanks to its 16 columns: those are not compared.
+    # The panel pads each line with blanks to its width: those are not compared.
     if(panel_line MATCHES "^line${line}: (.*[^ ])? *$")
       set(shown "${CMAKE_MATCH_1}")
     endif()

@@ -1,11 +1,13 @@
 // mocked-board: runs a command with an emulated USB-IO board and its panel behind a mocked
-// hidraw node, then tells what the panel shows. --help lists the options.
+// hidraw node, and tells what the panel shows as it changes. --help lists the options.
 //
 // COMMAND runs with the mocked devices (it inherits umockdev's preload) and its own output.
 // Tests compare the files: for instance morvel-lcd show, clock, and the Python example.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "mocked_hid.h"
@@ -26,13 +29,16 @@ namespace {
 constexpr char help_text[] =
     "Usage: mocked-board [OPTION...] -- COMMAND [ARGUMENT...]\n"
     "Runs COMMAND with emulated USB-IO boards and their panels behind mocked hidraw nodes\n"
-    "(umockdev), then tells what the watched board's panel shows and what reached it.\n"
+    "(umockdev), and tells what the watched board's panel shows and what reached it.\n"
     "\n"
     "Options:\n"
-    "  --panel FILE       after the command, the panel's state goes to FILE in the emulated\n"
-    "                     panel's \"key: value\" format (line0: and line1: first, UTF-8)\n"
+    "  --panel FILE       the panel's state, in the emulated panel's \"key: value\" format\n"
+    "                     (line0: and line1: first, UTF-8), rewritten whole at each report\n"
     "  --reports FILE     every report that reached the watched board's node, one a line in\n"
-    "                     the report trace format that lcd-replay and lcd-png play back\n"
+    "                     the report trace format that lcd-replay and lcd-png play back,\n"
+    "                     each line written as its report arrives\n"
+    "  --size CxL         the watched board's panel: C columns, L lines (default 16x2; 8 to\n"
+    "                     40 columns of 2 or 4 lines, at most 80 cells)\n"
     "  --pair VVVV:PPPP   the boards' vendor and product id in hex (default 1352:0100)\n"
     "  --boards N         N working boards of that pair, one after the other (0 to 4; default\n"
     "                     1, or 0 when --unopenable or --refused is given)\n"
@@ -42,7 +48,15 @@ constexpr char help_text[] =
     "                     for an empty one)\n"
     "  --fail-writes-after N\n"
     "                     the working boards take N reports, then fail every write, as a\n"
-    "                     board pulled out mid-run\n"
+    "                     board pulled out mid-run whose node lingers\n"
+    "  --unplug-after N   the watched board takes N reports, then is pulled out: its writes\n"
+    "                     fail and it leaves the listing\n"
+    "  --replug-after-ms MS\n"
+    "                     MS milliseconds after it was pulled out, the watched board is\n"
+    "                     plugged back on a new node, powered up afresh (ports 0, the panel\n"
+    "                     not started)\n"
+    "  --replug-after-failures N\n"
+    "                     the same once N writes to the pulled board have failed\n"
     "  --lengths OUT:IN   the working boards' output and input report lengths in bytes, the\n"
     "                     report id byte included (default 9:9, 2 to 256 each), in the\n"
     "                     descriptor made for them; their replies are IN bytes long\n"
@@ -51,11 +65,13 @@ constexpr char help_text[] =
     "                     when it is pulled out between the listing and the opening; listed\n"
     "                     before the working boards\n"
     "  --refused          a board of that pair whose node this user may not open, as without\n"
-    "                     the udev rule (root opens it all the same); listed before the\n"
-    "                     working boards\n"
+    "                     the udev rule; listed before the working boards. Root opens it\n"
+    "                     all the same, and it works; without working boards it is the\n"
+    "                     watched one\n"
     "  -h, --help         show this help\n"
     "\n"
-    "Exit status: COMMAND's, or 2 with a message when the boards cannot be set up.\n";
+    "Exit status: COMMAND's, 127 when it cannot be run, or 2 with a message when the boards\n"
+    "cannot be set up.\n";
 
 struct Options {
     std::string panel_file;
@@ -64,6 +80,11 @@ struct Options {
     std::uint16_t product_id = 0x0100;
     std::optional<mocked::Bytes> descriptor;
     std::optional<std::size_t> writes_that_pass;
+    std::optional<std::size_t> unplug_after;
+    std::optional<std::chrono::milliseconds> replug_after_time;
+    std::optional<std::size_t> replug_after_failures;
+    int columns = sim::Hd44780::visible_columns;
+    int lines = sim::Hd44780::visible_lines;
     bool foreign = false;
     bool unopenable = false;
     bool refused = false;
@@ -111,6 +132,31 @@ bool parse_pair(const char* text, Options& options) {
     }
     options.vendor_id = static_cast<std::uint16_t>(vendor);
     options.product_id = static_cast<std::uint16_t>(product);
+    return true;
+}
+
+bool parse_size(const char* text, Options& options) {
+    unsigned columns = 0;
+    unsigned lines = 0;
+    char end = 0;
+    if (std::sscanf(text, "%ux%u%c", &columns, &lines, &end) != 2 ||
+        !sim::Hd44780().set_glass(static_cast<int>(columns), static_cast<int>(lines))) {
+        return false;
+    }
+    options.columns = static_cast<int>(columns);
+    options.lines = static_cast<int>(lines);
+    return true;
+}
+
+// A count: digits only.
+bool parse_count(const char* text, std::size_t& count) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (*text < '0' || *text > '9' || *end != '\0' || errno != 0) {
+        return false;
+    }
+    count = static_cast<std::size_t>(value);
     return true;
 }
 
@@ -163,12 +209,27 @@ const char* parse(int argc, char** argv, Options& options) {
                 return "--descriptor takes hex digits, two a byte";
             }
         } else if (argument == "--fail-writes-after" && has_value) {
-            char* end = nullptr;
-            const unsigned long count = std::strtoul(argv[++i], &end, 10);
-            if (*argv[i] == '\0' || *end != '\0') {
+            if (!parse_count(argv[++i], options.writes_that_pass.emplace())) {
                 return "--fail-writes-after takes a count of reports";
             }
-            options.writes_that_pass = count;
+        } else if (argument == "--unplug-after" && has_value) {
+            if (!parse_count(argv[++i], options.unplug_after.emplace())) {
+                return "--unplug-after takes a count of reports";
+            }
+        } else if (argument == "--replug-after-ms" && has_value) {
+            std::size_t milliseconds = 0;
+            if (!parse_count(argv[++i], milliseconds)) {
+                return "--replug-after-ms takes milliseconds";
+            }
+            options.replug_after_time = std::chrono::milliseconds(milliseconds);
+        } else if (argument == "--replug-after-failures" && has_value) {
+            if (!parse_count(argv[++i], options.replug_after_failures.emplace())) {
+                return "--replug-after-failures takes a count of writes";
+            }
+        } else if (argument == "--size" && has_value) {
+            if (!parse_size(argv[++i], options)) {
+                return "--size takes COLUMNSxLINES: 8 to 40 columns of 2 or 4 lines, at most 80 cells";
+            }
         } else if (argument == "-h" || argument == "--help") {
             options.help = true;
             return nullptr;
@@ -187,32 +248,91 @@ const char* parse(int argc, char** argv, Options& options) {
     return "no command";
 }
 
-int run(char** command) {
+// The command in a process of its own, or -1 when it cannot be started.
+pid_t start(char** command) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::execvp(command[0], command);
-        std::perror(command[0]);
+        std::fprintf(stderr, "mocked-board: %s: %s\n", command[0], std::strerror(errno));
         std::_Exit(127);
     }
+    return child;
+}
+
+// The command's exit status once it ended, as a shell gives it.
+std::optional<int> ended(pid_t child) {
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+    const pid_t waited = ::waitpid(child, &status, WNOHANG);
+    if (waited == 0) {
+        return std::nullopt;
+    }
+    if (waited != child) {
         return 2;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-bool write_reports(const std::string& path, const std::vector<mocked::Bytes>& reports) {
-    std::ofstream out(path);
-    for (const mocked::Bytes& report : reports) {
-        for (std::size_t i = 0; i < report.size(); ++i) {
-            char digits[4];
-            std::snprintf(digits, sizeof digits, i == 0 ? "%02x" : " %02x", report[i]);
-            out << digits;
-        }
-        out << '\n';
+std::string trace_line(const mocked::Bytes& report) {
+    std::string line;
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, i == 0 ? "%02x" : " %02x", report[i]);
+        line += digits;
     }
-    return static_cast<bool>(out);
+    return line + '\n';
 }
+
+// The files that tell of the watched board, each up to date after every report it takes:
+// the reports a line each as they come, the panel's state replaced whole, so that a
+// reader never sees half of one.
+class WatchFiles {
+public:
+    WatchFiles(std::string panel_path, const std::string& reports_path) : panel_path_(std::move(panel_path)) {
+        if (!reports_path.empty()) {
+            reports_.open(reports_path, std::ios::trunc);
+        }
+        reports_wanted_ = !reports_path.empty();
+    }
+
+    void report(const mocked::Bytes& report) {
+        if (reports_wanted_) {
+            reports_ << trace_line(report) << std::flush;
+        }
+    }
+
+    void panel(const sim::Hd44780& panel) const {
+        if (panel_path_.empty()) {
+            return;
+        }
+        const std::string fresh = panel_path_ + ".new";
+        std::ofstream(fresh, std::ios::trunc) << sim::panel_state_text(panel);
+        std::rename(fresh.c_str(), panel_path_.c_str());
+    }
+
+    bool written() const { return !reports_wanted_ || static_cast<bool>(reports_); }
+
+private:
+    std::string panel_path_;
+    std::ofstream reports_;
+    bool reports_wanted_ = false;
+};
+
+// The watched board: each report it takes is told in the files.
+class WatchedBoard final : public sim::ReportEndpoint {
+public:
+    WatchedBoard(std::shared_ptr<sim::UsbIoBoard> board, WatchFiles& files) : board_(std::move(board)), files_(files) {}
+
+    void receive_output_report(std::span<const std::uint8_t> report) override {
+        board_->receive_output_report(report);
+        files_.report(mocked::Bytes(report.begin(), report.end()));
+        files_.panel(board_->panel());
+    }
+    std::optional<std::vector<std::uint8_t>> next_input_report() override { return board_->next_input_report(); }
+
+private:
+    std::shared_ptr<sim::UsbIoBoard> board_;
+    WatchFiles& files_;
+};
 
 }  // namespace
 
@@ -229,6 +349,30 @@ int main(int argc, char** argv) {
         return *status;
     }
 
+    // Without a board the files tell of one that nothing reached.
+    const auto reply_length = static_cast<std::uint16_t>(options.input_bytes.value_or(options.output_bytes) + 1);
+    WatchFiles files(options.panel_file, options.reports_file);
+    // A board as it comes from the factory or back from a re-plug: powered up afresh.
+    const auto fresh_board = [&] {
+        auto board = std::make_shared<sim::UsbIoBoard>(reply_length);
+        board->panel().set_glass(options.columns, options.lines);
+        return board;
+    };
+    auto watched = fresh_board();
+    files.panel(watched->panel());
+    const auto watched_endpoint = [&] { return std::make_shared<WatchedBoard>(watched, files); };
+    const mocked::Device working{.vendor_id = options.vendor_id, .product_id = options.product_id,
+                                 .report_bytes = options.output_bytes, .input_bytes = options.input_bytes,
+                                 .descriptor = options.descriptor, .writes_that_pass = options.writes_that_pass};
+    const auto watched_device = [&] {
+        mocked::Device device = working;
+        device.endpoint = watched_endpoint();
+        if (options.unplug_after) {
+            device.writes_that_pass = options.unplug_after;
+        }
+        return device;
+    };
+
     mocked::MockedHid hid;
     if (options.foreign) {
         hid.add({.vendor_id = 0x845E, .product_id = 0x0001});
@@ -236,37 +380,60 @@ int main(int argc, char** argv) {
     if (options.unopenable) {
         hid.add({.vendor_id = options.vendor_id, .product_id = options.product_id, .opens = false});
     }
-    if (options.refused) {
-        hid.add({.vendor_id = options.vendor_id, .product_id = options.product_id, .refused = true});
-    }
     const int boards = options.working_boards();
+    int watched_node = -1;
     if (options.watched < 0 || (boards > 0 && options.watched >= boards)) {
         return usage("--watch names no board");
     }
-    // Without a board the files tell of one that nothing reached.
-    const auto reply_length = static_cast<std::uint16_t>(options.input_bytes.value_or(options.output_bytes) + 1);
-    auto watched = std::make_shared<sim::UsbIoBoard>(reply_length);
-    int watched_node = -1;
+    if (options.refused) {
+        mocked::Device refused = boards == 0 ? watched_device() : working;
+        if (boards > 0) {
+            refused.endpoint = fresh_board();
+        }
+        refused.refused = true;
+        const int node = hid.add(refused);
+        watched_node = boards == 0 ? node : -1;
+    }
     for (int board = 0; board < boards; ++board) {
-        auto emulated = board == options.watched ? watched : std::make_shared<sim::UsbIoBoard>(reply_length);
-        const int node = hid.add({.vendor_id = options.vendor_id, .product_id = options.product_id,
-                                  .report_bytes = options.output_bytes, .input_bytes = options.input_bytes,
-                                  .descriptor = options.descriptor, .endpoint = emulated,
-                                  .writes_that_pass = options.writes_that_pass});
+        mocked::Device device = working;
+        device.endpoint = fresh_board();
+        if (board == options.watched) {
+            device = watched_device();
+        }
+        const int node = hid.add(device);
         if (board == options.watched) {
             watched_node = node;
         }
     }
 
-    const int status = run(options.command);
-
-    if (!options.panel_file.empty()) {
-        std::ofstream(options.panel_file) << sim::panel_state_text(watched->panel());
+    const pid_t child = start(options.command);
+    if (child < 0) {
+        return usage("cannot start the command");
     }
-    if (!options.reports_file.empty() &&
-        !write_reports(options.reports_file,
-                       watched_node < 0 ? std::vector<mocked::Bytes>{} : hid.written(watched_node))) {
-        return usage("cannot write the reports file");
+    // The watched board's pull and re-plug, as the command runs.
+    std::optional<std::chrono::steady_clock::time_point> pulled;
+    bool replugged = false;
+    const bool replugs = options.replug_after_time || options.replug_after_failures;
+    for (;;) {
+        if (const std::optional<int> status = ended(child)) {
+            return files.written() ? *status : usage("cannot write the reports file");
+        }
+        if (watched_node >= 0 && options.unplug_after && !pulled && !replugged &&
+            hid.written(watched_node).size() >= *options.unplug_after) {
+            hid.unplug(watched_node);
+            pulled = std::chrono::steady_clock::now();
+        }
+        if (pulled && replugs &&
+            ((options.replug_after_time && std::chrono::steady_clock::now() - *pulled >= *options.replug_after_time) ||
+             (options.replug_after_failures && hid.failed_writes(watched_node) >= *options.replug_after_failures))) {
+            watched = fresh_board();
+            files.panel(watched->panel());
+            mocked::Device device = watched_device();
+            device.writes_that_pass = options.writes_that_pass;
+            watched_node = hid.add(device);
+            pulled.reset();
+            replugged = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return status;
 }

@@ -103,6 +103,7 @@ struct Node {
     std::string sysfs_path;  // the usb_device's
     bool unplugged = false;
     bool delayed_one = false;
+    std::size_t failed_writes = 0;
 };
 
 struct MockedHid::State {
@@ -184,6 +185,7 @@ gboolean on_write(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data
     {
         const std::lock_guard lock(node.owner->mutex);
         if (node.unplugged || (node.device.writes_that_pass && node.written.size() >= *node.device.writes_that_pass)) {
+            ++node.failed_writes;
             umockdev_ioctl_client_complete(client, -1, ENODEV);
             return TRUE;
         }
@@ -242,15 +244,7 @@ int MockedHid::add(Device device) {
     }
     auto node = std::make_unique<Node>(Node{state_.get(), std::move(device), node_path(id)});
     node->sysfs_path = usb_device_path(id);
-    if (node->device.refused) {
-        // The testbed's node is a link to the pseudo-terminal that serves it.
-        gchar* root = umockdev_testbed_get_root_dir(state_->testbed);
-        const std::string link = std::string(root) + node->devnode;
-        g_free(root);
-        if (::chmod(link.c_str(), 0) != 0) {
-            throw std::runtime_error("cannot take the permissions of " + link);
-        }
-    } else if (node->device.opens) {
+    if (node->device.opens) {
         node->handler = umockdev_ioctl_base_new();
         g_signal_connect(node->handler, "handle-ioctl", G_CALLBACK(on_ioctl), node.get());
         g_signal_connect(node->handler, "handle-write", G_CALLBACK(on_write), node.get());
@@ -258,6 +252,16 @@ int MockedHid::add(Device device) {
             const std::string message = error->message;
             g_error_free(error);
             throw std::runtime_error("umockdev: " + message);
+        }
+    }
+    if (node->device.refused) {
+        // The testbed's node is a link to the pseudo-terminal that serves it, whose mode
+        // is the node's.
+        gchar* root = umockdev_testbed_get_root_dir(state_->testbed);
+        const std::string link = std::string(root) + node->devnode;
+        g_free(root);
+        if (::chmod(link.c_str(), 0) != 0) {
+            throw std::runtime_error("cannot take the permissions of " + link);
         }
     }
     state_->nodes.push_back(std::move(node));
@@ -299,6 +303,11 @@ void MockedHid::unplug(int id) {
     const std::string root = this->root();
     ::nftw((root + "/sys").c_str(), drop_dangling_link, 16, FTW_PHYS);
     ::nftw((root + "/dev").c_str(), drop_dangling_link, 16, FTW_PHYS);
+}
+
+std::size_t MockedHid::failed_writes(int id) const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->nodes.at(static_cast<std::size_t>(id))->failed_writes;
 }
 
 std::vector<Bytes> MockedHid::written(int id) const {

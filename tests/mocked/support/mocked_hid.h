@@ -41,7 +41,7 @@ struct Device {
     std::optional<std::vector<std::uint8_t>> descriptor;  // replaces the one made of the above
     bool opens = true;  // false: listed, but its node is gone
     // Listed with its node, which this user may not open (as without the udev rule). Root
-    // may open it all the same: such a test runs as an ordinary user.
+    // opens it all the same, and it then works as any other.
     bool refused = false;
     std::shared_ptr<sim::ReportEndpoint> endpoint;  // null: writes are only recorded
     // The endpoint's first input report arrives this much later than its request; the
@@ -68,6 +68,8 @@ public:
 
     // Every report written to the device's node, in order, as it arrived.
     std::vector<Bytes> written(int id) const;
+    // The writes to the node that failed (past writes_that_pass, or once unplugged).
+    std::size_t failed_writes(int id) const;
 
     // While held, no write reaches an endpoint: the test reads its state between reports.
     std::unique_lock<std::mutex> hold() const;

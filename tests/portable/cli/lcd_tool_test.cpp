@@ -19,7 +19,6 @@
 #include "library_reset.h"
 #include "fresh_library.h"
 #include "lcd_tool.h"
-#include "panel_geometry.h"
 #include "simulated_bus.h"
 #include "usbio_board.h"
 
@@ -44,11 +43,16 @@ public:
     std::string err_text;
 };
 
-// Standard input from a string, read in pieces of at most `piece` bytes; never waits.
+// Standard input from a string, read in pieces of at most `piece` bytes; never waits. An
+// input that fails gives its text, then a read error where the end would be.
 class TextInput final : public lcd_tool::Input {
 public:
-    explicit TextInput(std::string text, std::size_t piece = 7) : text_(std::move(text)), piece_(piece) {}
+    explicit TextInput(std::string text, std::size_t piece = 7, bool fails = false)
+        : text_(std::move(text)), piece_(piece), fails_(fails) {}
     std::ptrdiff_t read(std::span<char> room) override {
+        if (fails_ && at_ == text_.size()) {
+            return -1;
+        }
         const std::size_t size = std::min({room.size(), piece_, text_.size() - at_});
         std::copy_n(text_.data() + at_, size, room.data());
         at_ += size;
@@ -59,6 +63,7 @@ public:
 private:
     std::string text_;
     std::size_t piece_;
+    bool fails_;
     std::size_t at_ = 0;
 };
 
@@ -126,10 +131,11 @@ protected:
     int plug_board() { return plug_board(board_); }
 
     // args: copies the tool may write, as it writes its own.
-    ToolRun run(std::vector<std::string> args, std::string_view (*why_no_board)() = nullptr, std::string input = "") {
+    ToolRun run(std::vector<std::string> args, std::string_view (*why_no_board)() = nullptr, std::string input = "",
+                bool input_fails = false) {
         tessel::reset_state();  // a new process
         FixedClock clock;
-        TextInput text_input(std::move(input));
+        TextInput text_input(std::move(input), 7, input_fails);
         const lcd_tool::System system{clock, why_no_board, list_for_test, text_input, milliseconds_for_test};
         CollectedOutput output;
         const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
@@ -250,26 +256,17 @@ struct ClipCase {
 class LcdToolClip : public LcdTool, public ::testing::WithParamInterface<ClipCase> {};
 
 // The controller's address counter runs from the end of line 0 into line 1's memory: a
-// line longer than the panel is cut at the width, never sent on into the next line.
+// line longer than the panel is cut at the width, never sent on into the next line. The
+// emulated glass is wired to the size the tool is told: a line run on shows on another.
 TEST_P(LcdToolClip, LineLongerThanTheWidthIsCut) {
     const ClipCase& c = GetParam();
+    ASSERT_TRUE(board_->panel().set_glass(static_cast<int>(c.lines[0].size()), static_cast<int>(c.lines.size())));
     const int id = plug_board();
     ASSERT_EQ(run(c.args).code, lcd_tool::shown);
-    // Read from the controller's memory, where a panel of any size takes its cells.
-    const panel::Geometry geometry{static_cast<std::int16_t>(c.lines[0].size()),
-                                   static_cast<std::int16_t>(c.lines.size())};
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
-        std::string shown;
-        for (int column = 0; column < geometry.columns; ++column) {
-            const std::uint8_t address = panel::cell_address(geometry, column, static_cast<int>(i));
-            shown += static_cast<char>(board_->panel().ddram()[address < 0x40 ? address : address - 0x40 + 40]);
-        }
-        EXPECT_EQ(shown, c.lines[i]) << "line " << i;
+        EXPECT_EQ(line(static_cast<int>(i)), c.lines[i]) << "line " << i;
     }
-    // Nothing past the panel's cells in line 1's memory.
-    for (int address = 0x40 + geometry.columns * (geometry.lines / 2); address < 0x68; ++address) {
-        EXPECT_EQ(board_->panel().ddram()[address - 0x40 + 40], 0x20) << "address " << address;
-    }
+    // Nor sent on where no glass shows it.
     EXPECT_LE(data_writes(commands(id)), c.most_data_writes);
 }
 
@@ -350,7 +347,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BoardPathNotListed", 1, {"--board", "/dev/hidraw9", "show", "x"}, 1,
                     "morvel-lcd: no USB-IO board at /dev/hidraw9 (morvel-lcd list shows them)\n"},
         FailureCase{"WaitNotSeconds", 1, {"--wait", "soon", "show", "x"}, 2,
-                    "morvel-lcd: --wait takes whole seconds, 0 to 86400, not \"soon\"\n" + try_help},
+                    "morvel-lcd: --wait takes seconds, 0 to 86400, such as 5 or 0.2; not \"soon\"\n" + try_help},
+        FailureCase{"WaitOnlyAPoint", 1, {"--wait=.", "show", "x"}, 2,
+                    "morvel-lcd: --wait takes seconds, 0 to 86400, such as 5 or 0.2; not \".\"\n" + try_help},
+        FailureCase{"WaitPastADay", 1, {"--wait", "86400.001", "show", "x"}, 2,
+                    "morvel-lcd: --wait takes seconds, 0 to 86400, such as 5 or 0.2; not \"86400.001\"\n" + try_help},
+        FailureCase{"DelayTwoPoints", 1, {"--delay", "0.2.5", "charmap"}, 2,
+                    "morvel-lcd: --delay takes seconds, 0 to 86400, such as 5 or 0.2; not \"0.2.5\"\n" + try_help},
+        FailureCase{"DelayNegative", 1, {"--delay=-1", "charmap"}, 2,
+                    "morvel-lcd: --delay takes seconds, 0 to 86400, such as 5 or 0.2; not \"-1\"\n" + try_help},
         FailureCase{"SizeUnsupported", 1, {"--size", "16x3", "show", "x"}, 2,
                     "morvel-lcd: --size takes COLUMNSxLINES, 2 or 4 lines of 8 to 40 columns, at most 80 cells (16x2,"
                     " 20x2, 24x2, 40x2, 16x4, 20x4); not \"16x3\"\n" + try_help},
@@ -653,6 +658,125 @@ TEST_F(LcdTool, CharmapScreensWithTheirCodes) {
     EXPECT_EQ(waits.back().value, 3000u);
 }
 
+struct DelayCase {
+    const char* name;
+    std::string delay;
+    std::uint32_t pause_ms;
+    friend std::ostream& operator<<(std::ostream& out, const DelayCase& c) { return out << c.name; }
+};
+
+class LcdToolDelay : public LcdTool, public ::testing::WithParamInterface<DelayCase> {};
+
+// Seconds as sleep takes them: the pause between charmap's screens, after the start's waits.
+TEST_P(LcdToolDelay, PausesBetweenScreens) {
+    plug_board();
+    const ToolRun result = run({"charmap", "--delay", GetParam().delay});
+    ASSERT_EQ(result.code, lcd_tool::shown) << result.err;
+    const std::vector<sim::Step> waits = bus().steps_of(sim::Step::Kind::wait);
+    ASSERT_EQ(waits.size(), 3u + 14u);
+    for (std::size_t i = 3; i < waits.size(); ++i) {
+        EXPECT_EQ(waits[i].value, GetParam().pause_ms) << "pause " << i - 3;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, LcdToolDelay,
+                         ::testing::Values(DelayCase{"Fraction", "0.2", 200}, DelayCase{"NoWholePart", ".25", 250},
+                                           DelayCase{"PointAtTheEnd", "1.", 1000},
+                                           DelayCase{"PastMilliseconds", "0.0019", 1},
+                                           DelayCase{"Whole", "3", 3000}, DelayCase{"ADay", "86400.000", 86400000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A fresh board's panel shows nothing until it is started: greet and bye start it as the
+// other commands do, unless the caller says it was.
+TEST_F(LcdTool, GreetAndByeStartAFreshPanel) {
+    const int id = plug_board();
+    ASSERT_EQ(run({"greet"}).code, lcd_tool::shown);
+    const std::vector<Bytes> sent = commands(id);
+    ASSERT_GE(sent.size(), panel_start.size());
+    EXPECT_EQ(std::vector<Bytes>(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(panel_start.size())),
+              panel_start);
+    EXPECT_EQ(line(0), "ﾊﾝﾖｳUSB-IO + LCD");
+    EXPECT_EQ(line(1), "MORVEL   by TIRO");
+
+    test_support::load_library_afresh();
+    board_ = std::make_shared<sim::UsbIoBoard>();
+    plug_board();
+    ASSERT_EQ(run({"bye"}).code, lcd_tool::shown);
+    EXPECT_EQ(line(0), " --- ｼｭｳﾘｮｳ --- ");
+
+    // Told it was started, greet sends no start, and a panel never started stays dark.
+    test_support::load_library_afresh();
+    board_ = std::make_shared<sim::UsbIoBoard>();
+    const int unstarted = plug_board();
+    ASSERT_EQ(run({"--no-init", "greet"}).code, lcd_tool::shown);
+    for (const Bytes& command : commands(unstarted)) {
+        EXPECT_NE(command, (Bytes{0x13, 0x30})) << "a wake-up instruction was sent";
+    }
+    EXPECT_EQ(line(0), std::string(16, ' '));
+}
+
+struct CutCase {
+    const char* name;
+    std::string line;  // longer than the reader's room of 512 bytes
+    std::string shown;
+    friend std::ostream& operator<<(std::ostream& out, const CutCase& c) { return out << c.name; }
+};
+
+std::string repeated(std::string_view text, std::size_t times) {
+    std::string all;
+    for (std::size_t i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+class LcdToolLongLine : public LcdTool, public ::testing::WithParamInterface<CutCase> {};
+
+// A long line of standard input keeps its first bytes up to a character's end: the cut
+// never leaves half a character to be refused or shown as ?.
+TEST_P(LcdToolLongLine, IsCutWhereACharacterEnds) {
+    const CutCase& c = GetParam();
+    plug_board();
+    const ToolRun shown = run({"show", "-"}, nullptr, c.line + "\n");
+    ASSERT_EQ(shown.code, lcd_tool::shown) << shown.err;
+    EXPECT_EQ(shown.err, "");
+    EXPECT_EQ(line(0), c.shown);
+
+    const ToolRun fed = run({"feed"}, nullptr, c.line + "\nnext\n");
+    EXPECT_EQ(fed.code, lcd_tool::shown);
+    EXPECT_EQ(fed.err, "");
+    EXPECT_EQ(line(0), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, LcdToolLongLine,
+    ::testing::Values(CutCase{"AfterTwoOfThreeBytes", repeated("ｱ", 200), repeated("ｱ", 16)},
+                      CutCase{"AfterTheFirstByte", "a" + repeated("ｱ", 200), "a" + repeated("ｱ", 15)},
+                      CutCase{"AtABoundary", "ab" + repeated("ｱ", 200), "ab" + repeated("ｱ", 14)},
+                      CutCase{"InsideTwoByteCharacter", "a" + repeated("°", 300), "a" + repeated("ﾟ", 15)},
+                      CutCase{"InsideFourByteCharacter", repeated("x", 510) + "\U0001F600", repeated("x", 16)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Input that cannot be read is no end of input: the run says so with its own status, and
+// a feed still shows the lines it read.
+TEST_F(LcdTool, UnreadableInputHasItsOwnStatus) {
+    const int id = plug_board();
+    const ToolRun shown = run({"show", "-"}, nullptr, "", true);
+    EXPECT_EQ(shown.code, lcd_tool::input_failed);
+    EXPECT_EQ(shown.err, "morvel-lcd: standard input cannot be read\n");
+    EXPECT_TRUE(commands(id).empty());
+
+    const ToolRun nothing_fed = run({"feed"}, nullptr, "", true);
+    EXPECT_EQ(nothing_fed.code, lcd_tool::input_failed);
+    EXPECT_EQ(nothing_fed.err, "morvel-lcd: standard input cannot be read\n");
+
+    const ToolRun fed = run({"feed"}, nullptr, "a\nb\nc\n", true);
+    EXPECT_EQ(fed.code, lcd_tool::input_failed);
+    EXPECT_EQ(fed.err, "morvel-lcd: standard input cannot be read\n");
+    EXPECT_EQ(line(0), padded("c", 15));
+    EXPECT_EQ(line(1), padded("b", 15));
+}
+
 TEST_F(LcdTool, HelpAndVersionTouchNoBoard) {
     plug_board();
     bus().clear_steps();
@@ -661,7 +785,8 @@ TEST_F(LcdTool, HelpAndVersionTouchNoBoard) {
     EXPECT_TRUE(help.out.starts_with("Usage: morvel-lcd [OPTION...] COMMAND [LINE...]\n")) << help.out;
     EXPECT_NE(help.out.find("A line longer than the panel is cut at its width."), std::string::npos);
     for (const char* status : {"  0  shown\n", "  1  no board found", "  2  bad usage", "  3  a write to the board",
-                               "  4  the board is in use by another program"}) {
+                               "  4  the board is in use by another program",
+                               "  5  standard input could not be read"}) {
         EXPECT_NE(help.out.find(status), std::string::npos) << status;
     }
     EXPECT_EQ(run({"show", "x", "-h"}).out, help.out);

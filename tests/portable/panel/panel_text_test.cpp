@@ -110,6 +110,9 @@ TEST(PanelText, ProblemsAreDescribedWithTheCharacterAndWhere) {
         {"a\tb", "U+0009 at character 2 is not on the panel"},
         {"ok\U0001F600", "\"\U0001F600\" (U+1F600) at character 3 is not on the panel"},
         {"caf\xE9", "byte 0xE9 at character 4 is not UTF-8"},
+        // Format controls that would join or hide what follows go out by number only.
+        {"1\u0600", "U+0600 at character 2 is not on the panel"},
+        {"\U0001D173x", "U+1D173 at character 1 is not on the panel"},
     };
     for (const auto& [typed, description] : cases) {
         std::string text = typed;
