@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board_list.h"
+#include "board_search_win32.h"
 #include "display_parameters.h"
 #include "status_display.h"
 #include "tessel_beside.h"
@@ -19,7 +20,8 @@ std::uint64_t milliseconds_now() {
     return GetTickCount64();
 }
 
-smartie::StatusDisplay display({board_list::list_supported_boards, milliseconds_now});
+smartie::ThreadedBoardSearch search;
+smartie::StatusDisplay display({board_list::list_supported_boards, milliseconds_now, &search});
 
 // Init's answer: the host reads it after the call returns.
 char init_text[512];

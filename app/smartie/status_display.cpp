@@ -28,14 +28,15 @@ bool StatusDisplay::start(panel::Geometry geometry, const DisplayParameters& par
     display_.emplace(geometry, *this, panel::PanelState::unknown);
     column_ = 0;
     line_ = 0;
-    if (look() == Look::busy) {
+    if (look_now() == Look::busy) {
         text.append("the USB-IO board is in use by another program (morvel-lcd, or another LCD Smartie)");
         stop();
         return false;
     }
     if (!present_) {
-        // The first flush finds the board.
+        // The flush after the search has found it starts the panel.
         display_->forget_panel();
+        system_.search->begin(retry_ms, retry_ms);
     }
     text.append("MORVEL panel ", decimal(static_cast<std::uint64_t>(geometry.columns)), "x",
                 decimal(static_cast<std::uint64_t>(geometry.lines)), present_ ? " on its USB-IO board" : ", waiting for its USB-IO board");
@@ -47,21 +48,23 @@ void StatusDisplay::stop() {
         return;
     }
     display_.reset();
+    system_.search->cancel();
     uio_free(0, 0, 0, 0);
     lock_.release();
     present_ = false;
 }
 
-// The library's discovery, the board chosen among its rows, and its lock taken at once or
-// not at all. A board named by its path is matched against the system's listing; the
-// listing is asked only when the library found a board, so a look while it is away costs
-// one discovery.
-StatusDisplay::Look StatusDisplay::look() {
-    last_look_ = system_.milliseconds_now();
+StatusDisplay::Look StatusDisplay::look_now() {
+    system_.search->cancel();
     if (uio_find(0, 0, 0, 0) != 0) {
         return Look::absent;
     }
-    const std::int32_t count = -uio_getdevs(0, 0, 0, 0);
+    return claim(-uio_getdevs(0, 0, 0, 0));
+}
+
+// A board named by its path is matched against the system's listing, which is asked only
+// once the library has found boards: a look while the board is away is one discovery.
+StatusDisplay::Look StatusDisplay::claim(std::int32_t count) {
     std::array<board_list::ListedBoard, tessel::max_devices> listed{};
     const std::size_t listed_count = system_.list_boards ? system_.list_boards(listed) : 0;
     // The rows are the library's only when both walks admitted the same boards; a library
@@ -90,29 +93,34 @@ StatusDisplay::Look StatusDisplay::look() {
     present_ = true;
     // Found again, it may have been powered off meanwhile: its port's lines are unknown.
     last_control = no_control_image;
-    last_write_ = last_look_;
+    last_write_ = system_.milliseconds_now();
     return Look::found;
 }
 
+// Asked by the flush while the board is away: true once the search has found boards and
+// this one could be claimed; else the search goes on (or looks again a retry interval on,
+// when the board was found but is not ours to take).
 bool StatusDisplay::reconnect() {
     if (present_) {
         return true;
     }
-    if (system_.milliseconds_now() - last_look_ < retry_ms) {
-        return false;
+    std::int32_t rows = 0;
+    if (system_.search->found(rows) && claim(rows) == Look::found) {
+        return true;
     }
-    return look() == Look::found;
+    system_.search->begin(retry_ms, retry_ms);
+    return false;
 }
 
 // The board stopped taking writes: its lock goes (another program may have it meanwhile),
-// and the next look comes a retry interval from now.
+// and the search looks for it a retry interval from now.
 void StatusDisplay::lose() {
     if (!present_) {
         return;
     }
     present_ = false;
     lock_.release();
-    last_look_ = system_.milliseconds_now();
+    system_.search->begin(retry_ms, retry_ms);
 }
 
 void StatusDisplay::flush() {
@@ -177,17 +185,20 @@ void StatusDisplay::poll() {
         forget_panel_write_failure();
         lose();
         display_->forget_panel();
-        // Looked for again a retry interval after the loss.
     }
 }
 
+// The host's resume comes once, like its Init: the board is looked for at once.
 void StatusDisplay::resumed() {
     if (!display_) {
         return;
     }
-    lose();
-    last_look_ = 0;
+    present_ = false;
+    lock_.release();
     display_->forget_panel();
+    if (look_now() != Look::found) {
+        system_.search->begin(retry_ms, retry_ms);
+    }
     flush();
 }
 

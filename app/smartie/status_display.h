@@ -1,8 +1,8 @@
 // The panel as the status-display host drives it: whole lines at a position, custom
 // characters, a poll every quarter second, and no call that waits for the board. Over the
 // panel layer's display (the frame, the minimal flush, the panel's start after a return)
-// and the library's calls; the board is found again at most once a second while it is
-// away, and held with the board lock while it is in hand.
+// and the library's calls; while the board is away it is looked for once a second away
+// from the host's thread, and while it is in hand it is held with the board lock.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "board_list.h"
 #include "board_lock.h"
+#include "board_search.h"
 #include "bounded_text.h"
 #include "display_parameters.h"
 #include "panel_display.h"
@@ -23,11 +24,12 @@ inline constexpr std::uint64_t retry_ms = 1000;
 // is noticed on a screen that does not change.
 inline constexpr std::uint64_t probe_ms = 1000;
 
-// What the display takes from the system: the boards' paths (for the board lock) and a
-// steady clock.
+// What the display takes from the system: the boards' paths (for the board lock), a
+// steady clock, and the search for a board that went away.
 struct DisplaySystem {
     board_list::Lister list_boards = nullptr;
     std::uint64_t (*milliseconds_now)() = nullptr;
+    BoardSearch* search = nullptr;
 };
 
 using StartText = BoundedText<400>;
@@ -60,7 +62,10 @@ public:
 
 private:
     enum class Look { found, absent, busy };
-    Look look();
+    // The library's discovery in the caller's thread, then the board claimed.
+    Look look_now();
+    // The board chosen among the library's rows, its lock taken at once or not at all.
+    Look claim(std::int32_t rows);
     void lose();
     void flush();
 
@@ -69,7 +74,6 @@ private:
     std::optional<panel::Display> display_;
     board_lock::BoardLock lock_;
     bool present_ = false;
-    std::uint64_t last_look_ = 0;
     std::uint64_t last_write_ = 0;
     int column_ = 0;
     int line_ = 0;

@@ -42,7 +42,16 @@ double DisplayHost::now_ms() {
     return static_cast<double>(count.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
+int DisplayHost::calls_over(double ms, bool silent_only) const {
+    int over = 0;
+    for (const CallTime& call : call_ms_) {
+        over += call.ms > ms && (call.silent || !silent_only);
+    }
+    return over;
+}
+
 void DisplayHost::note(const char* name, double ms, std::size_t reports) {
+    call_ms_.push_back({ms, reports == 0});
     if (ms > longest_ms_) {
         longest_ms_ = ms;
         longest_name_ = name;

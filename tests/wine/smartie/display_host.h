@@ -101,11 +101,14 @@ public:
     double longest_silent_call_ms() const { return longest_silent_ms_; }
     const std::string& longest_silent_call() const { return longest_silent_name_; }
     int silent_calls() const { return silent_calls_; }
+    // The calls that took longer than ms; with silent_only, of those that sent no report.
+    int calls_over(double ms, bool silent_only = false) const;
     void forget_call_times() {
         longest_ms_ = longest_silent_ms_ = 0;
         longest_name_.clear();
         longest_silent_name_.clear();
         silent_calls_ = 0;
+        call_ms_.clear();
     }
 
     static double now_ms();
@@ -142,6 +145,11 @@ private:
     double longest_silent_ms_ = 0;
     std::string longest_silent_name_;
     int silent_calls_ = 0;
+    struct CallTime {
+        double ms;
+        bool silent;
+    };
+    std::vector<CallTime> call_ms_;
 };
 
 }  // namespace smartie_test

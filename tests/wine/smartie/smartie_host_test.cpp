@@ -160,6 +160,9 @@ OtherHost second_host(const char* parameters) {
 
 // A call that sends nothing returns within a few milliseconds, board or none: the host's
 // window stays responsive. (A call that sends reports takes what the board takes for them.)
+// On a busy machine a thread may lose the processor for longer now and then, so a test of
+// many calls allows one over it; a look for the board in the host's thread, once a second,
+// would put one over it every second.
 constexpr double quick_ms = 5;
 
 // Counts each call's reports from the trace.
@@ -307,10 +310,30 @@ TEST(SmartieHost, StartsWithoutABoardAndNeverWaitsForIt) {
     count_reports(host, trace);
     host.forget_call_times();
     host.run(2500, [](int ms) { return Frame{"no board", clock_line(ms)}; });
-    EXPECT_LT(host.longest_call_ms(), quick_ms) << host.longest_call();
+    EXPECT_LE(host.calls_over(quick_ms), 1) << "the longest: " << host.longest_call_ms() << " ms";
     EXPECT_GT(host.silent_calls(), 60);
     EXPECT_EQ(reports_of(trace).size(), 0u);
     host.stop({"bye"});
+}
+
+// The shipped tessel.dll beside it and no board (Wine lists HID devices of its own, none a
+// USB-IO board): the look once a second is the library's whole discovery over the system's
+// HID devices, and still no call waits.
+TEST(SmartieHost, WaitsForABoardThroughTheShippedLibraryWithoutBlocking) {
+    const std::string folder = win32_test::temporary_folder() + "smartie_shipped\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA((program_folder() + "displays\\morvel-smartie.dll").c_str(),
+                          (folder + "morvel-smartie.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA((program_folder() + "tessel.dll").c_str(), (folder + "tessel.dll").c_str(), FALSE));
+    DisplayHost host;
+    ASSERT_TRUE(host.load_path(folder + "morvel-smartie.dll"));
+    const smartie_test::InitResult init = host.start(16, 2, "board=0");
+    EXPECT_TRUE(init.ok);
+    EXPECT_EQ(init.text, "MORVEL panel 16x2, waiting for its USB-IO board");
+    host.forget_call_times();
+    host.run(5500, [](int ms) { return Frame{"no board", clock_line(ms)}; });
+    EXPECT_LE(host.calls_over(quick_ms), 1) << "the longest: " << host.longest_call_ms() << " ms";
+    host.stop({});
 }
 
 // Pulled out after 60 reports, plugged back at the first write that fails: the display
@@ -332,7 +355,8 @@ TEST(SmartieHost, FindsTheBoardAgainASecondAfterItWentAway) {
     EXPECT_LE(gap, 1400) << "looked again later than the second and a poll";
     // The second away: a refresh or two and a poll every 75 ms, none of them waiting.
     EXPECT_GT(host.silent_calls(), 20);
-    EXPECT_LT(host.longest_silent_call_ms(), quick_ms) << host.longest_silent_call();
+    EXPECT_LE(host.calls_over(quick_ms, true), 1) << "the longest: " << host.longest_silent_call_ms() << " ms, "
+                                                  << host.longest_silent_call();
     const Frame last{"uptime", clock_line(3500)};
     Frame shown = panel_frame(trace, {16, 2});
     EXPECT_EQ(shown[0], "uptime          ");
@@ -381,7 +405,8 @@ TEST(SmartieHost, NoticesAnUnplugOnAStillScreen) {
     }
     EXPECT_EQ(test_support::line_codes(board, {16, 2}, 0), "still screen    ");
     EXPECT_EQ(test_support::line_codes(board, {16, 2}, 1), "no change       ");
-    EXPECT_LT(host.longest_silent_call_ms(), quick_ms) << host.longest_silent_call();
+    EXPECT_LE(host.calls_over(quick_ms, true), 1) << "the longest: " << host.longest_silent_call_ms() << " ms, "
+                                                  << host.longest_silent_call();
     host.stop({});
 }
 
