@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "hd44780.h"
@@ -76,15 +79,17 @@ void expect_cell(const PanelImage& image, int line, int column, const Pattern& p
 
 TEST(PanelRaster, RomLetterKatakanaAndUserCharacterShowTheirDots) {
     const PanelImage image = draw_panel(panel_state(panel_with_three_characters()));
-    ASSERT_EQ(image.width, width);
-    ASSERT_EQ(image.height, height);
+    // 16 cells of 19 + 4 pixels less the last gap, 2 lines of 31 + 6 less the last, 12 around.
+    ASSERT_EQ(image.width, 388);
+    ASSERT_EQ(image.height, 92);
+    ASSERT_EQ(image.pixels.size(), 388u * 92u);
     expect_cell(image, 0, 0, letter_a);
     expect_cell(image, 0, 1, katakana_a);
     expect_cell(image, 0, 2, user_box);
     expect_cell(image, 0, 3, blank);
     expect_cell(image, 1, 2, blank);
     EXPECT_EQ(image.at(0, 0), backlight);
-    EXPECT_EQ(image.at(width - 1, height - 1), backlight);
+    EXPECT_EQ(image.at(387, 91), backlight);
 }
 
 TEST(PanelRaster, AFourLineGlassDrawsEveryCellItHas) {
@@ -96,6 +101,7 @@ TEST(PanelRaster, AFourLineGlassDrawsEveryCellItHas) {
     // 20 cells of 19 + 4 pixels less the last gap, 4 lines of 31 + 6 less the last, 12 around.
     ASSERT_EQ(image.width, 480);
     ASSERT_EQ(image.height, 166);
+    ASSERT_EQ(image.pixels.size(), 480u * 166u);
     expect_cell(image, 0, 0, letter_a);
     expect_cell(image, 0, 2, user_box);
     expect_cell(image, 3, 19, letter_a);
@@ -192,8 +198,8 @@ TEST(PanelPng, LcdPngDrawsWhatATraceLeavesOnThePanel) {
     ASSERT_EQ(std::system((std::string(LCD_PNG) + " --size 20x4 " + picture + " " + trace_file).c_str()), 0);
     const std::optional<PanelImage> four_lines = read_png(picture);
     ASSERT_TRUE(four_lines);
-    EXPECT_EQ(four_lines->width, width_for(20));
-    EXPECT_EQ(four_lines->height, height_for(4));
+    EXPECT_EQ(four_lines->width, 480);
+    EXPECT_EQ(four_lines->height, 166);
     expect_cell(*four_lines, 1, 1, user_box);
     expect_cell(*four_lines, 3, 0, blank);
 
@@ -203,6 +209,48 @@ TEST(PanelPng, LcdPngDrawsWhatATraceLeavesOnThePanel) {
     EXPECT_NE(std::system((std::string(LCD_PNG) + " " + picture + " " + trace_file).c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(picture));
     std::filesystem::remove(trace_file);
+}
+
+// What OUTPUT is, is told by the file lcd-png opens, never by a look before: a pipe is
+// written in place, and a link is not followed, not even to a pipe, so no one can swap the
+// name for a link to a file of their choosing. Each pipe's reader is the test's, unblocked.
+TEST(PanelPng, WritesAPipeInPlaceAndFollowsNoLink) {
+    const std::filesystem::path folder = temp_path("panel_png_outputs");
+    std::filesystem::create_directories(folder);
+    const std::string trace_file = (folder / "trace.txt").string();
+    std::ofstream(trace_file) << "00 02 08\n00 13 38\n00 13 0C\n00 02 09\n00 13 41\n";
+    const std::string pipe = (folder / "pipe").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const auto drained = [&] {
+        std::string bytes;
+        char chunk[4096];
+        for (ssize_t got; (got = read(reader, chunk, sizeof chunk)) > 0;) {
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        }
+        return bytes;
+    };
+    const auto run = [&](const std::string& output) {
+        return std::system((std::string(LCD_PNG) + " " + output + " " + trace_file + " 2>" +
+                            (folder / "err").string()).c_str());
+    };
+
+    ASSERT_EQ(run(pipe), 0);
+    const std::string written = drained();
+    ASSERT_GE(written.size(), 8u);
+    EXPECT_EQ(written.substr(1, 3), "PNG");
+
+    const std::string link = (folder / "link.png").string();
+    std::filesystem::create_symlink(pipe, link);
+    EXPECT_NE(run(link), 0);
+    EXPECT_EQ(drained(), "") << "written through the link";
+    std::ifstream err(folder / "err");
+    std::string told((std::istreambuf_iterator<char>(err)), {});
+    EXPECT_EQ(told, "lcd-png: " + link + ": is a symbolic link, which lcd-png does not follow; name the picture itself\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link was replaced";
+    close(reader);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
