@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace smartie {
+namespace morvel::smartie {
 
 class BoardSearch {
 public:
@@ -23,4 +23,4 @@ protected:
     ~BoardSearch() = default;
 };
 
-}  // namespace smartie
+}  // namespace morvel::smartie

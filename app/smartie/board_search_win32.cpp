@@ -4,7 +4,7 @@
 
 #include "tessel.h"
 
-namespace smartie {
+namespace morvel::smartie {
 
 unsigned long __stdcall ThreadedBoardSearch::run(void* self) {
     auto& search = *static_cast<ThreadedBoardSearch*>(self);
@@ -77,4 +77,4 @@ void ThreadedBoardSearch::cancel() {
     }
 }
 
-}  // namespace smartie
+}  // namespace morvel::smartie

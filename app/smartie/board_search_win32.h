@@ -8,7 +8,7 @@
 
 #include "board_search.h"
 
-namespace smartie {
+namespace morvel::smartie {
 
 class ThreadedBoardSearch final : public BoardSearch {
 public:
@@ -36,4 +36,4 @@ private:
     std::atomic<bool> ended_{false};
 };
 
-}  // namespace smartie
+}  // namespace morvel::smartie

@@ -16,6 +16,9 @@
 
 namespace {
 
+namespace smartie = morvel::smartie;
+namespace board_list = morvel::board_list;
+
 std::uint64_t milliseconds_now() {
     return GetTickCount64();
 }

@@ -2,7 +2,7 @@
 
 #include "supported_boards.h"
 
-namespace smartie {
+namespace morvel::smartie {
 namespace {
 
 constexpr std::string_view blanks = " \t\r\n";
@@ -70,4 +70,4 @@ bool read_parameters(std::string_view text, DisplayParameters& parameters, Param
     return true;
 }
 
-}  // namespace smartie
+}  // namespace morvel::smartie

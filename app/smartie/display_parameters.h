@@ -10,7 +10,7 @@
 #include "board_list.h"
 #include "bounded_text.h"
 
-namespace smartie {
+namespace morvel::smartie {
 
 inline constexpr std::string_view default_parameters = "board=0";
 inline constexpr std::string_view parameters_usage =
@@ -29,4 +29,4 @@ using ParameterProblem = BoundedText<200>;
 // False, with the problem named, for a word it cannot read.
 bool read_parameters(std::string_view text, DisplayParameters& parameters, ParameterProblem& problem);
 
-}  // namespace smartie
+}  // namespace morvel::smartie

@@ -3,11 +3,10 @@
 #include <array>
 
 #include "panel_driver.h"
-#include "panel_outlet.h"
 #include "supported_boards.h"
 #include "tessel.h"
 
-namespace smartie {
+namespace morvel::smartie {
 namespace {
 
 constexpr std::int32_t control_port = 1;
@@ -22,10 +21,8 @@ bool StatusDisplay::start(panel::Geometry geometry, const DisplayParameters& par
         return false;
     }
     parameters_ = parameters;
-    // A board found by a new process: its port's control lines are unknown.
-    last_control = no_control_image;
-    aux_line = 0;
-    display_.emplace(geometry, *this, panel::PanelState::unknown);
+    // A new bus: the port's control lines unknown, the row the one claimed.
+    display_.emplace(geometry, *this, panel::PanelBus(parameters.row), panel::PanelState::unknown);
     column_ = 0;
     line_ = 0;
     if (look_now() == Look::busy) {
@@ -59,40 +56,28 @@ StatusDisplay::Look StatusDisplay::look_now() {
     if (uio_find(0, 0, 0, 0) != 0) {
         return Look::absent;
     }
-    return claim(-uio_getdevs(0, 0, 0, 0));
+    return claim(-uio_getdevs(0, 0, 0, 0), display_->bus());
 }
 
 // A board named by its path is matched against the system's listing, which is asked only
 // once the library has found boards: a look while the board is away is one discovery.
-StatusDisplay::Look StatusDisplay::claim(std::int32_t count) {
-    std::array<board_list::ListedBoard, tessel::max_devices> listed{};
-    const std::size_t listed_count = system_.list_boards ? system_.list_boards(listed) : 0;
-    // The rows are the library's only when both walks admitted the same boards; a library
-    // over another bus (the virtual board) leaves the paths unknown.
-    const bool paths_known = static_cast<std::int32_t>(listed_count) == count;
-    std::int32_t row = parameters_.row;
-    if (parameters_.path_length > 0) {
-        row = -1;
-        for (std::int32_t at = 0; paths_known && at < count; ++at) {
-            if (listed[static_cast<std::size_t>(at)].path_text() == parameters_.path_text()) {
-                row = at;
-            }
-        }
-    }
+StatusDisplay::Look StatusDisplay::claim(std::int32_t count, panel::PanelBus& bus) {
+    board_list::Boards boards;
+    boards.listed_count = system_.list_boards ? system_.list_boards(boards.listed, boards.obstacle) : 0;
+    boards.rows = count;
+    const std::int32_t row = parameters_.path_length > 0 ? boards.row_of(parameters_.path_text()) : parameters_.row;
     if (row < 0 || row >= count) {
         return Look::absent;
     }
-    // Without its path the board is known by its row, as morvel-lcd names it then.
-    const BoundedText<32> row_name = BoundedText<32>().append("morvel board row ", decimal(static_cast<std::uint64_t>(row)));
-    const std::string_view lock_path =
-        paths_known ? listed[static_cast<std::size_t>(row)].path_text() : row_name.view();
-    if (lock_.acquire(lock_path, 0) == board_lock::Taken::busy) {
+    const board_list::ListedBoard target = board_list::lock_target(boards, row);
+    if (lock_.acquire(target.path_text(), 0) == board_lock::Taken::busy) {
         return Look::busy;
     }
-    uio_seldev(row, 0, 0, 0);
+    bus.address_row(row);
+    bus.select_row();
     present_ = true;
     // Found again, it may have been powered off meanwhile: its port's lines are unknown.
-    last_control = no_control_image;
+    bus.control_image = panel::no_control_image;
     last_write_ = system_.milliseconds_now();
     return Look::found;
 }
@@ -100,12 +85,12 @@ StatusDisplay::Look StatusDisplay::claim(std::int32_t count) {
 // Asked by the flush while the board is away: true once the search has found boards and
 // this one could be claimed; else the search goes on (or looks again a retry interval on,
 // when the board was found but is not ours to take).
-bool StatusDisplay::reconnect() {
+bool StatusDisplay::reconnect(panel::PanelBus& bus) {
     if (present_) {
         return true;
     }
     std::int32_t rows = 0;
-    if (system_.search->found(rows) && claim(rows) == Look::found) {
+    if (system_.search->found(rows) && claim(rows, bus) == Look::found) {
         return true;
     }
     system_.search->begin(retry_ms, retry_ms);
@@ -175,14 +160,16 @@ void StatusDisplay::poll() {
         return;
     }
     last_write_ = now;
-    forget_panel_write_failure();
-    if (last_control == no_control_image) {
-        lcd_control_idle();
+    panel::PanelBus& bus = display_->bus();
+    bus.forget_failure();
+    bus.select_row();
+    if (bus.control_image == panel::no_control_image) {
+        panel::lcd_control_idle(bus);
     } else {
-        panel_out(control_port, last_control, 0);
+        bus.out(control_port, bus.control_image, 0);
     }
-    if (panel_write_failed()) {
-        forget_panel_write_failure();
+    if (bus.failed()) {
+        bus.forget_failure();
         lose();
         display_->forget_panel();
     }
@@ -202,4 +189,4 @@ void StatusDisplay::resumed() {
     flush();
 }
 
-}  // namespace smartie
+}  // namespace morvel::smartie

@@ -16,7 +16,7 @@
 #include "display_parameters.h"
 #include "panel_display.h"
 
-namespace smartie {
+namespace morvel::smartie {
 
 inline constexpr std::uint64_t retry_ms = 1000;
 // With nothing written for this long, a poll rewrites the port's control image (which
@@ -58,14 +58,15 @@ public:
     void resumed();
 
     bool present() const { return present_; }
-    bool reconnect() override;
+    bool reconnect(panel::PanelBus& bus) override;
 
 private:
     enum class Look { found, absent, busy };
     // The library's discovery in the caller's thread, then the board claimed.
     Look look_now();
-    // The board chosen among the library's rows, its lock taken at once or not at all.
-    Look claim(std::int32_t rows);
+    // The board chosen among the library's rows, its lock taken at once or not at all,
+    // and the bus pointed at its row.
+    Look claim(std::int32_t rows, panel::PanelBus& bus);
     void lose();
     void flush();
 
@@ -79,4 +80,4 @@ private:
     int line_ = 0;
 };
 
-}  // namespace smartie
+}  // namespace morvel::smartie

@@ -7,7 +7,7 @@
 // This module's own base, which the linker defines for every PE image.
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
-namespace smartie {
+namespace morvel::smartie {
 namespace {
 
 using Transfer = std::int32_t(TESSEL_CALL*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t);
@@ -97,9 +97,9 @@ std::string_view own_folder() {
     return {folder_text, length > 0 ? static_cast<std::size_t>(length) : 0};
 }
 
-}  // namespace smartie
+}  // namespace morvel::smartie
 
-using smartie::library;
+using morvel::smartie::library;
 
 extern "C" {
 

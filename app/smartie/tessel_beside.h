@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace smartie {
+namespace morvel::smartie {
 
 enum class Binding {
     bound,
@@ -28,4 +28,4 @@ void release_tessel();
 // This DLL's folder in the ANSI code page, for messages; "" when it cannot be told.
 std::string_view own_folder();
 
-}  // namespace smartie
+}  // namespace morvel::smartie
