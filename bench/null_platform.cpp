@@ -62,6 +62,10 @@ Member open_member(InterfaceWalk* list, std::uint32_t index, DeviceHandle& handl
 
 void member_notes(InterfaceWalk*, std::uint32_t, MemberNotes& notes) { notes = {}; }
 
+std::size_t member_identity(InterfaceWalk* list, std::uint32_t index, char* identity, std::size_t capacity) {
+    return member_path(list, index, identity, capacity);
+}
+
 // Every member is named by its index: "null#<index>".
 std::size_t member_path(InterfaceWalk* list, std::uint32_t index, char* path, std::size_t capacity) {
     if (index >= list->members) {

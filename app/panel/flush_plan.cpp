@@ -570,6 +570,16 @@ std::uint8_t ddram_address(int position) {
     return static_cast<std::uint8_t>(position >= line_span ? second_line + (position - line_span) : position);
 }
 
+Problem problem_with_nothing_due() {
+    Problem problem;
+    problem.ddram.size = ddram_positions;
+    problem.cgram.size = cgram_positions;
+    problem.ddram.need.fill(Need::passable);
+    problem.cgram.need.fill(Need::passable);
+    problem.ddram_cleared = problem.ddram;
+    return problem;
+}
+
 Plan plan_flush(const Problem& problem) {
     const bool counter_known = problem.counter >= 0;
     auto order_of = [&](const SpaceNeeds& needs, Space space, bool counter_here, int start, int final) {

@@ -74,6 +74,9 @@ private:
     DisplayParameters parameters_;
     std::optional<panel::Display> display_;
     board_lock::BoardLock lock_;
+    // The board last taken, as the system listed it (when it did).
+    board_list::ListedBoard claimed_;
+    bool claimed_listed_ = false;
     bool present_ = false;
     std::uint64_t last_write_ = 0;
     int column_ = 0;

@@ -76,9 +76,10 @@ public:
         }
     }
 
+    // The first time into a port of its own, then back into the same port, powered up afresh.
     int plug() {
         board_ = std::make_shared<sim::UsbIoBoard>();
-        node_ = hid_.add({.endpoint = board_});
+        node_ = node_ < 0 ? hid_.add({.endpoint = board_}) : hid_.plug_back(node_, {.endpoint = board_});
         return node_;
     }
     // The mocked node as the test's own file system has it (a link to a pseudo-terminal).

@@ -154,21 +154,11 @@ std::string describe(const Plan& plan) {
     return out.str();
 }
 
-Problem empty_problem() {
-    Problem problem;
-    problem.ddram.size = ddram_positions;
-    problem.cgram.size = cgram_positions;
-    problem.ddram.need.fill(Need::passable);
-    problem.cgram.need.fill(Need::passable);
-    problem.ddram_cleared = problem.ddram;
-    return problem;
-}
-
 // Due cells in clusters, so that gaps of every small width, runs across the end of a line
 // and the wrap from 0x67 to 0x00 all come up.
 Problem random_problem(std::mt19937& random) {
     auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    Problem problem = empty_problem();
+    Problem problem = problem_with_nothing_due();
     const int base = below(ddram_positions);
     const int due = below(7);
     for (int i = 0; i < due; ++i) {
@@ -334,7 +324,7 @@ TEST(FlushPlan, CountedCases) {
          {}, 1, true},
     };
     for (const Case& c : cases) {
-        Problem problem = empty_problem();
+        Problem problem = problem_with_nothing_due();
         for (const int p : c.due) {
             problem.ddram.need[static_cast<std::size_t>(p)] = Need::required;
         }
@@ -360,7 +350,7 @@ TEST(FlushPlan, CountedCases) {
 }
 
 TEST(FlushPlan, ATieKeepsTheRunGoing) {
-    Problem problem = empty_problem();
+    Problem problem = problem_with_nothing_due();
     problem.ddram.need[0] = Need::required;
     problem.ddram.need[4] = Need::required;
     const Plan plan = plan_flush(problem);
