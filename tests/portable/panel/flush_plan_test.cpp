@@ -299,6 +299,7 @@ TEST(FlushPlan, CountedCases) {
         {"cell before the cursor", {8}, 3, Register::data, 9, false, 4},
         {"display control alone", {}, 3, Register::data, -1, true, 2},
         {"display control with an address", {5}, 20, Register::data, -1, true, 5},
+        {"the worked example: a clock's seconds from 59 to 00", {4, 6, 7}, 8, Register::data, -1, false, 7},
         // 5, 6 carried on and reaching the cursor at 7; the rows then move the counter, so
         // it is set again: 2 + (RS, address, RS, 2 rows) + (RS, address).
         {"carried run reaches the cursor, CGRAM rows due", {5, 6}, 5, Register::data, 7, false, 9, {8, 9}},
