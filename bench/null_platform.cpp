@@ -122,6 +122,16 @@ void wait_ms(std::uint32_t milliseconds) {
 
 }  // namespace tessel::platform
 
+void morvel::panel::clear_system_error() {}
+
+int morvel::panel::last_system_error() {
+    return 0;
+}
+
+const char* morvel::panel::system_error_text(int) {
+    return "";
+}
+
 void morvel::panel::wait_ms(std::uint32_t milliseconds) {
     bench::counts.waited_ms += milliseconds;
 }

@@ -102,13 +102,14 @@ bool BoardPresence::ready(Clock::time_point now) {
     return true;
 }
 
-void BoardPresence::lose() {
+void BoardPresence::lose(std::string_view why) {
     if (!present_) {
         return;
     }
     present_ = false;
     lock_.release();
-    tell_(lcdd::warning, "morvel: lost the USB-IO board; looking for it once a second");
+    const std::string message = "morvel: lost the USB-IO board: " + std::string(why) + "; looking for it once a second";
+    tell_(lcdd::warning, message.c_str());
 }
 
 bool BoardPresence::answers(Clock::time_point now) {
@@ -124,7 +125,7 @@ bool BoardPresence::answers(Clock::time_point now) {
         return true;
     }
     if (identify_node(taken_.path) != node_) {
-        lose();
+        lose("its node is gone");
         return false;
     }
     return true;

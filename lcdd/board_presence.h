@@ -37,8 +37,9 @@ public:
     // True when the board is in hand; while it is away, looks again once a retry interval
     // has passed since the last look.
     bool ready(Clock::time_point now);
-    // A frame did not reach the board.
-    void lose();
+    // The board is no longer in hand, for the reason given ("a write to the board failed
+    // (No such device)"), told once.
+    void lose(std::string_view why);
     // Whether the board is still there, asked at most once a retry interval: a frame that
     // changes nothing writes nothing, and a board pulled out and plugged back in would
     // otherwise stay blank until the screen changes. Told by its node (the same node, not

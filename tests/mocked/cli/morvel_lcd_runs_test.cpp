@@ -246,7 +246,8 @@ TEST_F(MorvelLcdRuns, FeedUnpluggedAndBack) {
     ASSERT_TRUE(eventually([&] { return shows(*second, {"latest", "frame"}); })) << feed.err();
     EXPECT_EQ(feed.finish(), 0);
     EXPECT_EQ(feed.err(),
-              "morvel-lcd: a write to the board failed; the feed goes on and tries again once a second\n"
+              "morvel-lcd: a write to the board failed (No such device); the feed goes on and tries again once a "
+              "second\n"
               "morvel-lcd: the board is back\n");
 }
 

@@ -73,8 +73,8 @@ TEST_F(BoardPresenceTest, ABoardPulledOutIsToldOnceAndLookedForOnceASecond) {
     EXPECT_EQ(hid.written(node).size(), written);
     EXPECT_FALSE(presence.answers(t0 + 1s));
     EXPECT_FALSE(presence.answers(t0 + 3s));
-    presence.lose();
-    EXPECT_EQ(told, std::vector<std::string>{"morvel: lost the USB-IO board; looking for it once a second"});
+    presence.lose("a test");
+    EXPECT_EQ(told, std::vector<std::string>{"morvel: lost the USB-IO board: its node is gone; looking for it once a second"});
 
     // The last look was at t0: the next one may come at once, the one after a second later.
     EXPECT_FALSE(presence.ready(t0 + 3s));
@@ -115,7 +115,7 @@ TEST_F(BoardPresenceTest, TakesBackOnlyTheBoardItLost) {
     BoardPresence presence(0, remember, {board_list::list_supported_boards});
     ASSERT_TRUE(presence.start(t0));
     hid.unplug(first);
-    presence.lose();
+    presence.lose("a test");
     EXPECT_FALSE(presence.ready(t0 + 1s));
     EXPECT_FALSE(presence.ready(t0 + 2s));
     EXPECT_TRUE(hid.written(other).empty());

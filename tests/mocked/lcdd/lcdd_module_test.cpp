@@ -551,6 +551,22 @@ TEST(LcddWithMorvel, ABoardThatNeverAnswersStaysInHandAndLcddKeepsDrawing) {
     EXPECT_EQ(shown(), "no replies      ");
 }
 
+// A write that fails is told with the system's reason: the node stays, so each look finds
+// the board again and each loss says why.
+TEST(LcddWithMorvel, AFailedWriteIsToldWithTheSystemsReason) {
+    MockedBoard board(false);
+    board.hid().add({.endpoint = std::make_shared<sim::UsbIoBoard>(), .writes_that_pass = 0});
+    LcddServer server(folder_for_test(), morvel_at(panel::default_geometry));
+    LcddClient client(server.port());
+    show_one_line(client, "never shown");
+    const std::string lost =
+        "morvel: lost the USB-IO board: a write to the board failed (No such device); looking for it once a second";
+    ASSERT_TRUE(eventually([&] { return count(server.log(), lost) >= 2; })) << server.log();
+    std::string log = server.log();
+    log.erase(log.rfind('\n') + 1);  // whole lines: LCDd may be writing the next
+    EXPECT_EQ(count(log, "morvel: lost the USB-IO board"), count(log, lost)) << log;
+}
+
 struct UnusableBoard {
     const char* name;
     mocked::Device device;
@@ -596,7 +612,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableBoard{"InputTooShort", {.report_bytes = 8, .input_bytes = 1},
                       "a USB-IO board is attached at " + mocked::MockedHid::node_path(0) +
                           " but cannot be used: its input report is shorter than 3 bytes"}),
-    [](const testing::TestParamInfo<UnusableBoard>& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 std::vector<std::string> command_lines(const std::string& command) {
     std::vector<std::string> lines;
