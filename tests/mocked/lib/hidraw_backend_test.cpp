@@ -311,7 +311,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StaleCase{"PromptBoard", Device{}, {0, 0, 0}},
                       StaleCase{"FirstReplyAfterTheReadGaveUp", Device{.first_reply_delay = milliseconds(1200)},
                                 {-2, 0, 0, 0, 0, 0, 0, 0}},
-                      StaleCase{"EveryReplyTwice", Device{.replies_twice = true}, {0, 0, 0}}),
+                      StaleCase{"EveryReplyTwice", Device{.replies_twice = true}, {0, 0, 0}},
+                      // The late reply lands after the next request, and each reply after
+                      // comes while the next round's read waits: only the wait for the late
+                      // reply keeps every read on its own round's value.
+                      StaleCase{"EveryReplyLateTheFirstPastTheTimeout",
+                                Device{.first_reply_delay = milliseconds(1100), .reply_delay = milliseconds(200)},
+                                {-2, 0, 0, 0, 0}}),
     test_support::case_name);
 
 // A board whose descriptor declares no reports the transfers can carry is not admitted,
