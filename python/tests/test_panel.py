@@ -43,6 +43,7 @@ WRITES = [
                                         lambda p: p.write_string("new")], ("new", "")),
     ("unknown character replaced", "16x2", [lambda p: p.write_string("café 漢", errors="replace")],
      ("caf? ?", "")),
+    ("controls replaced", "16x2", [lambda p: p.write_string("a\tb\x1b", errors="replace")], ("a?b?", "")),
     ("a four-line panel", "20x4", [lambda p: p.write_string("one\ntwo\nthree\nfour")],
      ("one", "two", "three", "four")),
     ("a four-line panel runs on", "20x4", [lambda p: p.write_string("x" * 25)], ("x" * 20, "xxxxx", "", "")),
