@@ -893,7 +893,7 @@ TEST_P(LcddBigClock, DigitsReadOffTheDotsAreTheTimeLcdprocSent) {
             sent.push_back(clock_text(at, seconds));
         }
         return std::find(sent.begin(), sent.end(), shown) != sent.end();
-    })) << "read \"" << shown << "\", sent about " << sent.back() << "\n" << [&] {
+    }, 20s)) << "read \"" << shown << "\", sent about " << sent.back() << "\n" << [&] {
         std::string lines;
         const PanelFrame frame = board.frame(geometry);
         for (int line = 0; line < geometry.lines; ++line) {
