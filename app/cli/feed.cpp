@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -50,15 +51,17 @@ private:
     std::size_t count_ = 0;
 };
 
-// While the board is away the frames wait, and the display tries it again at most once
-// a retry interval (measured from the end of a try: a write to a board that stalls returns
-// only at the system's timeout).
+// While the board is away the frames wait, and the feed tries it again at most once a
+// retry interval after the end of its last try (a write to a board that stalls returns only
+// at the system's timeout), and never before the display would try it.
 class Feed {
 public:
     Feed(panel::Display& display, Output& output) : display_(display), output_(output) {}
 
     void attempt() {
-        if (display_.flush()) {
+        const bool reached = display_.flush();
+        last_try_ = panel::clock_ms();
+        if (reached) {
             if (away_) {
                 tell(output_, {"the board is back"});
             }
@@ -67,8 +70,7 @@ public:
             return;
         }
         if (!away_) {
-            tell(output_, {board_list::write_failed(display_.bus().failure()),
-                           "; the feed goes on and tries again once a second"});
+            tell(output_, {"a write to the board failed; the feed goes on and tries again once a second"});
         }
         away_ = true;
         pending_ = true;
@@ -76,7 +78,7 @@ public:
 
     void frame_complete() {
         pending_ = true;
-        if (!away_ || !display_.waiting_to_retry()) {
+        if (!away_ || retry_in_ms() == 0) {
             attempt();
         }
     }
@@ -86,7 +88,7 @@ public:
         if (!away_ || !pending_) {
             return false;
         }
-        milliseconds = static_cast<std::uint32_t>(display_.retry_in_ms());
+        milliseconds = static_cast<std::uint32_t>(retry_in_ms());
         return true;
     }
 
@@ -94,8 +96,15 @@ public:
     bool away() const { return away_; }
 
 private:
+    std::uint64_t retry_in_ms() const {
+        const std::uint64_t since = panel::clock_ms() - last_try_;
+        const std::uint64_t own = since < panel::retry_interval_ms ? panel::retry_interval_ms - since : 0;
+        return std::max(own, display_.retry_in_ms());
+    }
+
     panel::Display& display_;
     Output& output_;
+    std::uint64_t last_try_ = 0;
     bool away_ = false;
     bool pending_ = false;
 };

@@ -238,7 +238,7 @@ bool Display::flush() {
     bus_.forget_failure();
     if (reconnect_needed_) {
         if (!link_.reconnect(bus_)) {
-            return failed_flush();
+            return false;  // how often to look for a board that is away is the link's
         }
         reconnect_needed_ = false;
     }

@@ -110,9 +110,10 @@ public:
     // ends the flush (or the panel start) there, and forgets what the panel shows: the
     // next flush finds the board again, starts the panel and writes the custom characters
     // and the whole frame. That next try comes at most once a retry interval: a flush
-    // sooner after a failed one (a write or finding the board) sends nothing and is false.
+    // sooner after a failed write sends nothing and is false. How often a board that is
+    // away is looked for is the link's to decide.
     bool flush();
-    // A failed flush was less than a retry interval ago (the panel clock's, panel_wait.h).
+    // A failed write was less than a retry interval ago (the panel clock's, panel_wait.h).
     bool waiting_to_retry() const { return retry_in_ms() > 0; }
     // How long until a flush may try the board again: 0 when it may now.
     std::uint64_t retry_in_ms() const;
@@ -134,7 +135,7 @@ private:
     enum class Counter : std::uint8_t { unknown, ddram, cgram };
 
     void send_plan();
-    // Notes a failed flush and forgets the panel; false.
+    // Notes a failed write and forgets the panel; false.
     bool failed_flush();
     bool slot_in_use(int slot) const;
     // A slot showing `rows` for a bar or icon: one that already holds them, else a free one;
