@@ -9,7 +9,7 @@
 namespace morvel::lcd_tool {
 namespace {
 
-constexpr char stand_in = '?';
+using panel_text::stand_in;
 constexpr std::uint64_t retry_ms = 1000;
 
 // Each character the panel lacks, and each stray byte, told once with the input line
