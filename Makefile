@@ -91,6 +91,7 @@ bench: setup build/bench/build.ninja
 	build/bench/bench/panel_actions_bench
 	build/bench/bench/panel_refresh_bench
 	build/bench/bench/replay_bench
+	bench/python_overhead build/bench/bench 200000
 	bench/instructions build/bench/bench/transfer_calls
 
 # The downloads, in build/dist/: morvel-<version>-windows.zip with a folder per Windows

@@ -239,6 +239,29 @@ Description described(const Conversion& conversion, bool with_position) {
 
 }  // namespace
 
+char32_t shown_character(std::uint8_t code) {
+    constexpr std::uint8_t custom_codes = 16;
+    constexpr std::uint8_t custom_slots = 8;
+    if (code < custom_codes) {
+        return code % custom_slots;
+    }
+    // The ROM's symbols first: they are what 0x5C and 0x7E show.
+    for (const Symbol& symbol : rom_symbols) {
+        if (symbol.code == code) {
+            return symbol.character;
+        }
+    }
+    const char32_t ascii = code;
+    if (ascii >= U' ' && ascii <= U'~') {
+        return ascii;
+    }
+    const int katakana = code - halfwidth_first_code;
+    if (katakana >= 0 && katakana <= static_cast<int>(halfwidth_last - halfwidth_first)) {
+        return halfwidth_first + static_cast<char32_t>(katakana);
+    }
+    return U'\uFFFD';
+}
+
 Conversion to_panel_codes(std::span<char> utf8) {
     return convert(utf8, '\0', nullptr);
 }

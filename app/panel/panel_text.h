@@ -29,6 +29,11 @@ struct Conversion {
 // string is valid input.
 Conversion to_panel_codes(std::span<char> utf8);
 
+// The character the panel shows for a code, as the map writes it: the first character the
+// map turns into that code (0x5C is ¥, 0x7E →, 0xDF °), code 0 to 15 the
+// custom character of its slot as U+0000 to U+0007; 0xFFFD for a code the map never gives.
+char32_t shown_character(std::uint8_t code);
+
 // Told each problem of a lenient conversion, in the text's order.
 class ProblemSink {
 public:

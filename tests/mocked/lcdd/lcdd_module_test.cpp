@@ -612,7 +612,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableBoard{"InputTooShort", {.report_bytes = 8, .input_bytes = 1},
                       "a USB-IO board is attached at " + mocked::MockedHid::node_path(0) +
                           " but cannot be used: its input report is shorter than 3 bytes"}),
-    [](const testing::TestParamInfo<UnusableBoard>& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 std::vector<std::string> command_lines(const std::string& command) {
     std::vector<std::string> lines;

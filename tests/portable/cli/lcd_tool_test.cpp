@@ -435,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "descriptor is empty\n"},
         ObstacleCase{"Gone", board_list::Unopened::gone, "", ""},
         ObstacleCase{"None", board_list::Unopened::none, "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST_F(LcdTool, HidLibraryThatCannotBeBound) {
     plug_board();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "cheapest_flush.h"
 #include "flush_plan.h"
 #include "fresh_library.h"
@@ -534,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PanelDisplayRandom,
                          testing::Values(RandomFrames{"FewCellsChanging", false, 1, 8},
                                          RandomFrames{"FramesGoingMostlyBlank", true, 1, 4},
                                          RandomFrames{"FramesGoingMostlyBlankOnASlowController", true, 4, 4}),
-                         [](const testing::TestParamInfo<RandomFrames>& info) { return std::string(info.param.name); });
+                         test_support::case_name);
 
 // A screen switch to a frame that is mostly blank: the controller's clear, its wait (2 ms
 // times the bus's multiplier), then the few cells, until the wait costs more than the
@@ -573,7 +574,7 @@ TEST_P(PanelDisplayClear, AFrameGoingBlankButOneWord) {
 INSTANTIATE_TEST_SUITE_P(Multipliers, PanelDisplayClear,
                          testing::Values(ClearCase{"AtFullSpeed", 1, true}, ClearCase{"SixteenTimesSlower", 16, true},
                                          ClearCase{"SeventeenTimesSlower", 17, false}),
-                         [](const testing::TestParamInfo<ClearCase>& info) { return std::string(info.param.name); });
+                         test_support::case_name);
 
 TEST_F(PanelDisplay, ABoardUnpluggedInTheMiddleOfAFlushShowsTheFrameAgainAfterOneStart) {
     auto display = make_display({20, 4});
