@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "big_digits.h"
 #include "board_presence.h"
 #include "unopenable_board.h"
 #include "lcdd_driver.h"
@@ -148,6 +149,13 @@ MORVEL_EXPORT void morvel_string(LcddDriver* driver, int x, int y, const char* t
 
 MORVEL_EXPORT void morvel_chr(LcddDriver* driver, int x, int y, char code) noexcept {
     module_of(driver).display.put(zero_based(x), zero_based(y), static_cast<std::uint8_t>(code));
+}
+
+// A big digit (0 to 9, 10 the colon) over every line from column x; lcdproc's clock sends
+// 11 to take the colon away, and the core clears the frame first, so anything else draws
+// nothing.
+MORVEL_EXPORT void morvel_num(LcddDriver* driver, int x, int value) noexcept {
+    panel::big_digits::draw(module_of(driver).display, zero_based(x), value);
 }
 
 MORVEL_EXPORT void morvel_hbar(LcddDriver* driver, int x, int y, int length, int promille, int) noexcept {

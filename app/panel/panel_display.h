@@ -94,6 +94,10 @@ public:
     // cell then keeps what it held. A bar's partial cell has the same fallback: a full
     // block when it is at least half full, else a blank.
     bool icon(int column, int line, Icon icon);
+    // A cell drawn from a custom character of the layer's (as bars and icons are), sharing
+    // a slot that already holds the rows. False when all eight slots are taken in this
+    // frame; the cell then keeps what it held.
+    bool draw_glyph(int column, int line, const GlyphRows& rows);
 
     // The cursor shown at a cell after each flush; a position outside the frame hides it.
     // Underline is the controller's cursor, block its blinking block.

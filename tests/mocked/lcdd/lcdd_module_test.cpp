@@ -27,6 +27,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "big_digit_reader.h"
 #include "case_names.h"
 #include "character_rom.h"
 #include "icon_shapes.h"
@@ -635,7 +636,7 @@ TEST(MorvelModule, ExportsTheDriverSymbolsAndNothingElseOfItsOwn) {
     const std::set<std::string> expected = {
         "api_version", "stay_in_foreground", "supports_multiple", "symbol_prefix",
         "morvel_init", "morvel_close", "morvel_width", "morvel_height", "morvel_clear", "morvel_flush",
-        "morvel_string", "morvel_chr", "morvel_hbar", "morvel_vbar", "morvel_icon", "morvel_cursor",
+        "morvel_string", "morvel_chr", "morvel_num", "morvel_hbar", "morvel_vbar", "morvel_icon", "morvel_cursor",
         "morvel_set_char", "morvel_get_free_chars", "morvel_cellwidth", "morvel_cellheight", "morvel_get_info",
     };
     EXPECT_EQ(defined, expected);
@@ -857,6 +858,56 @@ INSTANTIATE_TEST_SUITE_P(Settings, LcddRefusesSetting,
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              }
                              return name;
+                         });
+
+// lcdproc's big clock draws its digits through num: read off the panel's dots, they are
+// the time it sent, hours and minutes on two lines, seconds too on four.
+class LcddBigClock : public testing::TestWithParam<panel::Geometry> {};
+
+std::string clock_text(std::time_t at, bool seconds) {
+    std::tm local{};
+    ::localtime_r(&at, &local);
+    char text[16];
+    std::strftime(text, sizeof text, seconds ? "%H:%M:%S" : "%H:%M", &local);
+    return text;
+}
+
+TEST_P(LcddBigClock, DigitsReadOffTheDotsAreTheTimeLcdprocSent) {
+    const panel::Geometry geometry = GetParam();
+    MockedBoard board;
+    const std::string folder = folder_for_test();
+    LcddServer server(folder, morvel_at(geometry));
+    { LcddClient probe(server.port()); }  // listening
+    Child lcdproc({lcdd_home() + "/usr/bin/lcdproc", "-s", "127.0.0.1", "-p", std::to_string(server.port()), "-f", "K"},
+                  folder + "/lcdproc.out");
+    const bool seconds = geometry.lines == 4;
+    std::string shown;
+    std::vector<std::string> sent;
+    EXPECT_TRUE(eventually([&] {
+        const std::time_t before = std::time(nullptr);
+        shown = read_big_clock(board.frame(geometry));
+        const std::time_t after = std::time(nullptr);
+        // lcdproc sends the time once a second; LCDd shows it at its next frame.
+        sent.clear();
+        for (std::time_t at = before - 2; at <= after; ++at) {
+            sent.push_back(clock_text(at, seconds));
+        }
+        return std::find(sent.begin(), sent.end(), shown) != sent.end();
+    }, 20s)) << "read \"" << shown << "\", sent about " << sent.back() << "\n" << [&] {
+        std::string lines;
+        const PanelFrame frame = board.frame(geometry);
+        for (int line = 0; line < geometry.lines; ++line) {
+            lines += frame.line(line) + "\n";
+        }
+        return lines;
+    }();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LcddBigClock,
+                         testing::Values(panel::Geometry{16, 2}, panel::Geometry{20, 2}, panel::Geometry{20, 4},
+                                         panel::Geometry{40, 2}),
+                         [](const testing::TestParamInfo<panel::Geometry>& info) {
+                             return "Size" + geometry_text(info.param);
                          });
 
 }  // namespace
