@@ -213,6 +213,7 @@ void Display::forget_panel() {
 }
 
 void Display::rewrite_all() {
+    start_needed_ = true;
     shown_known_ = false;
     glyph_shown_known_.fill(false);
     cursor_shown_known_ = false;
