@@ -29,11 +29,11 @@ def project_version():
         return re.search(r"project\(morvel VERSION ([0-9.]+)", cmake.read()).group(1)
 
 
-def pkg_config(*arguments):
+def pkg_config(*arguments, missing):
     try:
         result = subprocess.run(["pkg-config", *arguments], check=True, capture_output=True, text=True)
-    except (OSError, subprocess.CalledProcessError) as error:
-        raise SystemExit(f"setup.py: pkg-config {' '.join(arguments)} failed: {error}") from None
+    except (OSError, subprocess.CalledProcessError):
+        raise SystemExit(f"setup.py: {missing} (pkg-config {' '.join(arguments)} found none)") from None
     return shlex.split(result.stdout)
 
 
@@ -44,7 +44,9 @@ def tessel_libdir():
     built = repository("build", "linux")
     if os.path.exists(os.path.join(built, "libtessel.so.1")):
         return built
-    flags = pkg_config("--libs-only-L", "tessel")
+    flags = pkg_config("--libs-only-L", "tessel",
+                       missing="no libtessel.so.1: run make linux in the repository, install libtessel-dev, "
+                               "or set MORVEL_TESSEL_LIBDIR to the folder that holds it")
     return flags[0][2:] if flags else "/usr/lib"
 
 
@@ -76,7 +78,7 @@ class build_against_this_library(build_ext):
 
 
 libdir = tessel_libdir()
-hidapi = pkg_config("--cflags", "--libs", "hidapi-hidraw")
+hidapi = pkg_config("--cflags", "--libs", "hidapi-hidraw", missing="no hidapi: install libhidapi-dev")
 core = Pybind11Extension(
     "morvel._core",
     sources(),
