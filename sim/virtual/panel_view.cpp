@@ -11,16 +11,30 @@ constexpr UINT_PTR blink_timer = 1;
 constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD ex_style = WS_EX_TOOLWINDOW;
 
-// The window's own copy of what it shows; one window per process.
+// The window's own copy of what it shows; one window per process. The callers' threads
+// write it, the window's thread reads it.
 struct Shown {
+    SRWLOCK lock = SRWLOCK_INIT;
     render::PanelState state;
     bool blink_dark = false;
 } shown;
 
+class Locked {
+public:
+    Locked() { AcquireSRWLockExclusive(&shown.lock); }
+    ~Locked() { ReleaseSRWLockExclusive(&shown.lock); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+};
+
 void paint(HWND window) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    const render::PanelImage image = render::draw_panel(shown.state, shown.blink_dark);
+    render::PanelImage image;
+    {
+        const Locked locked;
+        image = render::draw_panel(shown.state, shown.blink_dark);
+    }
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = image.width;
@@ -42,8 +56,13 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         return 1;  // the picture covers the whole client area
     case WM_TIMER:
         if (wparam == blink_timer) {
-            shown.blink_dark = !shown.blink_dark;
-            if (shown.state.display_on && shown.state.blink_on && shown.state.cursor_line >= 0) {
+            bool blinking = false;
+            {
+                const Locked locked;
+                shown.blink_dark = !shown.blink_dark;
+                blinking = shown.state.display_on && shown.state.blink_on && shown.state.cursor_line >= 0;
+            }
+            if (blinking) {
                 InvalidateRect(window, nullptr, FALSE);
             }
         }
@@ -80,7 +99,7 @@ BOOL CALLBACK consider_window(HWND window, LPARAM context) {
     return TRUE;
 }
 
-// The caller's main window: a visible top-level window of this thread other than ours.
+// The caller's main window: a visible top-level window of the calling thread other than ours.
 HWND caller_window(HWND own) {
     CallerSearch search{own, nullptr};
     EnumThreadWindows(GetCurrentThreadId(), consider_window, reinterpret_cast<LPARAM>(&search));
@@ -122,12 +141,56 @@ void place_below(HWND window, HWND caller) {
     SetWindowPos(window, nullptr, anchor.left, y > 0 ? y : 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+struct WindowStart {
+    int width;
+    int height;
+    HANDLE made;
+    HWND window = nullptr;
+};
+
+// The window's thread: makes the window, then runs its messages (paints, the blink, the
+// close box) for as long as the process lives, whether or not the caller runs a loop of
+// its own, as a console program does not.
+DWORD WINAPI run_window(void* context) {
+    auto* start = static_cast<WindowStart*>(context);
+    HWND window = create_window(start->width, start->height);
+    start->window = window;
+    SetEvent(start->made);  // start is the caller's, gone from here on
+    if (window == nullptr) {
+        return 1;
+    }
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return 0;
+}
+
+HWND start_window(int width, int height) {
+    WindowStart start{width, height, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    if (start.made == nullptr) {
+        return nullptr;
+    }
+    HANDLE thread = CreateThread(nullptr, 0, run_window, &start, 0, nullptr);
+    if (thread != nullptr) {
+        WaitForSingleObject(start.made, INFINITE);
+        CloseHandle(thread);
+    }
+    CloseHandle(start.made);
+    return start.window;
+}
+
 }  // namespace
 
 void PanelView::show(const render::PanelState& state) {
     const bool first = window_ == nullptr;
     if (first) {
-        window_ = create_window(render::width_for(state.columns), render::height_for(state.lines));
+        {
+            const Locked locked;
+            shown.state = state;
+        }
+        window_ = start_window(render::width_for(state.columns), render::height_for(state.lines));
         if (window_ == nullptr) {
             return;
         }
@@ -141,11 +204,19 @@ void PanelView::show(const render::PanelState& state) {
         }
     }
     if (first) {
-        shown.state = state;
         ShowWindow(window, SW_SHOWNOACTIVATE);
         UpdateWindow(window);
-    } else if (!(state == shown.state)) {
-        shown.state = state;
+        return;
+    }
+    bool changed = false;
+    {
+        const Locked locked;
+        changed = !(state == shown.state);
+        if (changed) {
+            shown.state = state;
+        }
+    }
+    if (changed) {
         InvalidateRect(window, nullptr, FALSE);
     }
 }

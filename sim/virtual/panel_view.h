@@ -1,5 +1,6 @@
 // The virtual board's window: the panel as the glass shows it, in a small top-level
-// window of the thread that first used the board, so that thread's message loop runs it.
+// window with a thread of its own, so that it shows the panel for any caller, a console
+// program without a message loop as well as a window program.
 #pragma once
 
 #include "panel_raster.h"
@@ -8,8 +9,8 @@ namespace sim::virtual_board {
 
 class PanelView {
 public:
-    // Makes the window on the first call, without taking the focus; later calls redraw
-    // it when the state changed.
+    // Makes the window and its thread on the first call, without taking the focus; later
+    // calls have it redrawn when the state changed. Called from the caller's threads.
     void show(const render::PanelState& state);
 
 private:

@@ -19,7 +19,8 @@ namespace {
 // For testing one's own programs against a board that goes away (the README tells of it):
 // TESSEL_VIRTUAL_UNPLUG=N pulls the board out once it has taken N reports;
 // N,M plugs it back after M more reports were tried while it was gone. Its old handle
-// stays dead, as a re-plugged device's does: only a new discovery reaches it again.
+// stays dead, as a re-plugged device's does: only a new discovery reaches it again. It
+// comes back powered up afresh, as a real board does: ports 0, the panel not started.
 struct UnplugPlan {
     unsigned long after_reports = 0;
     std::optional<unsigned long> back_after_attempts;
@@ -83,8 +84,7 @@ class VirtualBoard : public ReportEndpoint {
 public:
     // Plugged at the first listing: the window comes up then, with the panel as powered on.
     explicit VirtualBoard(AfterReport after_report) : unplug_(unplug_plan()), after_report_(after_report) {
-        take_glass_size(board_.panel());
-        view_.show(render::panel_state(board_.panel()));
+        power_up();
     }
 
     void plugged_as(SimulatedBus& bus, int id) {
@@ -129,8 +129,15 @@ private:
         }
     }
     void plug_back(SimulatedBus& bus) {
+        power_up();
         bus.plug_back(interface_);
         gone_ = false;
+    }
+    // The board as the power leaves it: the window shows the panel dark.
+    void power_up() {
+        board_ = UsbIoBoard();
+        take_glass_size(board_.panel());
+        view_.show(render::panel_state(board_.panel()));
     }
 
     ReportTrace trace_;

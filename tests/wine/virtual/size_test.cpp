@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "panel_geometry.h"
 #include "virtual_dll.h"
 
 namespace {
@@ -19,9 +18,9 @@ TEST(VirtualSize, AWindowForTheGlassTheSettingNames) {
     ASSERT_NE(window, nullptr);
     RECT client;
     GetClientRect(window, &client);
-    EXPECT_EQ(client.right, sim::render::width_for(20));
-    EXPECT_EQ(client.bottom, sim::render::height_for(4));
-    EXPECT_NE(client.right, sim::render::width) << "not the 16x2 picture";
+    // 20 cells of 19 + 4 pixels less the last gap, 4 lines of 31 + 6 less the last, 12 around.
+    EXPECT_EQ(client.right, 480);
+    EXPECT_EQ(client.bottom, 166);
     SetEnvironmentVariableA("TESSEL_VIRTUAL_SIZE", nullptr);
 }
 

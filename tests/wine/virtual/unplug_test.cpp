@@ -1,6 +1,7 @@
 // The virtual board told to go away after three reports and to come back after two more
 // were tried: transfers fail from the unplug on, the old handle stays dead once it is back,
-// and a new discovery reaches it again. Only delivered reports reach the trace.
+// and a new discovery reaches it again, powered up afresh. Only delivered reports reach the
+// trace.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ TEST(VirtualUnplug, GoesAfterNReportsAndComesBackForANewDiscovery) {
     };
     const Step steps[] = {
         {"discovery", [] { return dll().find(0, 0, 0, 0); }, 0},
-        {"report 1", [] { return dll().out(1, 0x01, 0, 0); }, 0},
+        {"report 1, latched on port 0", [] { return dll().out(0, 0x33, 0, 0); }, 0},
         {"report 2", [] { return dll().out(1, 0x02, 0, 0); }, 0},
         {"report 3, then gone", [] { return dll().out(1, 0x03, 0, 0); }, 0},
         {"tried while gone", [] { return dll().out(1, 0x04, 0, 0); }, -1},
@@ -56,12 +57,17 @@ TEST(VirtualUnplug, GoesAfterNReportsAndComesBackForANewDiscovery) {
     for (const Step& step : steps) {
         EXPECT_EQ(step.call(), step.result) << step.what;
     }
+    // The board that came back lost what it latched before it went, as power left it.
+    int32_t port_0 = -1;
+    EXPECT_EQ(dll().inp(&port_0, 0, 0, 0), 0);
+    EXPECT_EQ(port_0, 0);
     SetEnvironmentVariableA("TESSEL_VIRTUAL_UNPLUG", nullptr);
     EXPECT_EQ(traced_bytes(trace), (std::vector<std::string>{
-                                       "00 02 01 00 00 00 00 00 00",
+                                       "00 01 33 00 00 00 00 00 00",
                                        "00 02 02 00 00 00 00 00 00",
                                        "00 02 03 00 00 00 00 00 00",
                                        "00 02 06 00 00 00 00 00 00",
+                                       "00 03 00 00 00 00 00 00 00",
                                    }));
 }
 

@@ -1,6 +1,7 @@
-// The virtual board's window: made at the first listing in the caller's thread without
-// taking the focus, showing the panel's dots, redrawn after a change, blinking, and only
-// hidden when closed. Pixels are read back from the window's own device context.
+// The virtual board's window beside a window program: made at the first listing, on a
+// thread of its own, without taking the focus, placed below the caller's window, showing
+// the panel's dots, redrawn after a change, blinking, and only hidden when closed. Pixels
+// are read back from the window's own device context.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,11 +11,16 @@
 
 #include "panel_geometry.h"
 #include "virtual_dll.h"
+#include "window_capture.h"
 
 namespace {
 
 using namespace sim::render;
 using virtual_test::dll;
+using virtual_test::Capture;
+using virtual_test::capture;
+using virtual_test::character;
+using virtual_test::instruction;
 
 // Runs this thread's messages (the window's paints and blink timer) until done() holds;
 // false if it did not within the limit.
@@ -34,53 +40,6 @@ bool pump_until(Condition done, DWORD limit_ms = 20000) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     return true;
-}
-
-struct Capture {
-    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, rows top first
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
-    // The centre pixel of a dot of a cell.
-    std::uint32_t dot(int line, int column, int row, int dot_column) const {
-        return at(dot_x(column, dot_column) + 1, dot_y(line, row) + 1);
-    }
-};
-
-Capture capture(HWND window) {
-    Capture capture;
-    capture.pixels.assign(static_cast<std::size_t>(width * height), 0xFFFFFFFF);
-    HDC window_dc = GetDC(window);
-    HDC memory_dc = CreateCompatibleDC(window_dc);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory_dc, bitmap);
-    BitBlt(memory_dc, 0, 0, width, height, window_dc, 0, 0, SRCCOPY);
-    GdiFlush();
-    const auto* source = static_cast<const std::uint32_t*>(bits);
-    for (std::size_t i = 0; i < capture.pixels.size(); ++i) {
-        capture.pixels[i] = source[i] & 0x00FFFFFF;
-    }
-    SelectObject(memory_dc, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory_dc);
-    ReleaseDC(window, window_dc);
-    return capture;
-}
-
-// Panel bytes as morvel sends them: the control image on port 1, the byte with code 3.
-void instruction(std::uint8_t value) {
-    ASSERT_EQ(dll().out(1, 0x08, 0, 0), 0);
-    ASSERT_EQ(dll().out(3, value, 1, 0), 0);
-}
-void character(std::uint8_t code) {
-    ASSERT_EQ(dll().out(1, 0x09, 0, 0), 0);
-    ASSERT_EQ(dll().out(3, code, 1, 0), 0);
 }
 
 bool has_update_region(HWND window) {
@@ -112,7 +71,7 @@ TEST(VirtualWindow, ShowsThePanelAndFollowsIt) {
     HWND window = FindWindowA("TesselVirtualLcd", nullptr);
     ASSERT_NE(window, nullptr);
     DWORD process = 0;
-    EXPECT_EQ(GetWindowThreadProcessId(window, &process), GetCurrentThreadId());
+    EXPECT_NE(GetWindowThreadProcessId(window, &process), GetCurrentThreadId()) << "a thread of its own";
     EXPECT_EQ(process, GetCurrentProcessId());
     char title[64] = {};
     GetWindowTextA(window, title, sizeof title);
@@ -121,8 +80,8 @@ TEST(VirtualWindow, ShowsThePanelAndFollowsIt) {
     EXPECT_EQ(GetActiveWindow(), caller) << "the panel window must not take the focus";
     RECT client;
     GetClientRect(window, &client);
-    EXPECT_EQ(client.right, width);
-    EXPECT_EQ(client.bottom, height);
+    EXPECT_EQ(client.right, 388);
+    EXPECT_EQ(client.bottom, 92);
     RECT caller_rect;
     RECT own_rect;
     GetWindowRect(caller, &caller_rect);
@@ -143,7 +102,6 @@ TEST(VirtualWindow, ShowsThePanelAndFollowsIt) {
     instruction(0x01);
     instruction(0x80);
     character(0x41);
-    EXPECT_TRUE(has_update_region(window)) << "a change invalidates the window";
     ASSERT_TRUE(painted(window));
     Capture after = capture(window);
     // "A": .###. on the top row, #...# below, ##### on row 4, row 7 blank.
@@ -155,7 +113,8 @@ TEST(VirtualWindow, ShowsThePanelAndFollowsIt) {
     EXPECT_EQ(after.dot(0, 0, 7, 0), unlit_dot);
     EXPECT_EQ(after.dot(0, 1, 0, 2), unlit_dot);
 
-    // A report that changes nothing the panel shows (port 0) does not redraw.
+    // A report that changes nothing the panel shows (port 0) does not redraw (a redraw
+    // done before the look passes unseen).
     ASSERT_EQ(dll().out(0, 0x55, 0, 0), 0);
     EXPECT_FALSE(has_update_region(window));
 

@@ -76,15 +76,17 @@ void expect_cell(const PanelImage& image, int line, int column, const Pattern& p
 
 TEST(PanelRaster, RomLetterKatakanaAndUserCharacterShowTheirDots) {
     const PanelImage image = draw_panel(panel_state(panel_with_three_characters()));
-    ASSERT_EQ(image.width, width);
-    ASSERT_EQ(image.height, height);
+    // 16 cells of 19 + 4 pixels less the last gap, 2 lines of 31 + 6 less the last, 12 around.
+    ASSERT_EQ(image.width, 388);
+    ASSERT_EQ(image.height, 92);
+    ASSERT_EQ(image.pixels.size(), 388u * 92u);
     expect_cell(image, 0, 0, letter_a);
     expect_cell(image, 0, 1, katakana_a);
     expect_cell(image, 0, 2, user_box);
     expect_cell(image, 0, 3, blank);
     expect_cell(image, 1, 2, blank);
     EXPECT_EQ(image.at(0, 0), backlight);
-    EXPECT_EQ(image.at(width - 1, height - 1), backlight);
+    EXPECT_EQ(image.at(387, 91), backlight);
 }
 
 TEST(PanelRaster, AFourLineGlassDrawsEveryCellItHas) {
@@ -96,6 +98,7 @@ TEST(PanelRaster, AFourLineGlassDrawsEveryCellItHas) {
     // 20 cells of 19 + 4 pixels less the last gap, 4 lines of 31 + 6 less the last, 12 around.
     ASSERT_EQ(image.width, 480);
     ASSERT_EQ(image.height, 166);
+    ASSERT_EQ(image.pixels.size(), 480u * 166u);
     expect_cell(image, 0, 0, letter_a);
     expect_cell(image, 0, 2, user_box);
     expect_cell(image, 3, 19, letter_a);
@@ -192,8 +195,8 @@ TEST(PanelPng, LcdPngDrawsWhatATraceLeavesOnThePanel) {
     ASSERT_EQ(std::system((std::string(LCD_PNG) + " --size 20x4 " + picture + " " + trace_file).c_str()), 0);
     const std::optional<PanelImage> four_lines = read_png(picture);
     ASSERT_TRUE(four_lines);
-    EXPECT_EQ(four_lines->width, width_for(20));
-    EXPECT_EQ(four_lines->height, height_for(4));
+    EXPECT_EQ(four_lines->width, 480);
+    EXPECT_EQ(four_lines->height, 166);
     expect_cell(*four_lines, 1, 1, user_box);
     expect_cell(*four_lines, 3, 0, blank);
 
