@@ -49,8 +49,13 @@ void Display::put(int column, int line, std::uint8_t code) {
 }
 
 void Display::write(int column, int line, std::string_view codes) {
-    for (const char code : codes) {
-        put(column++, line, static_cast<std::uint8_t>(code));
+    // A column may be any int a caller sends: counted in 64 bits, and no further than the frame.
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const std::int64_t at = std::int64_t{column} + static_cast<std::int64_t>(i);
+        if (at >= geometry_.columns) {
+            break;
+        }
+        put(static_cast<int>(std::max<std::int64_t>(at, -1)), line, static_cast<std::uint8_t>(codes[i]));
     }
 }
 
@@ -130,16 +135,22 @@ void Display::bar_cell(int column, int line, int lit, int steps, bool vertical) 
     put(column, line, code);
 }
 
-// A bar of `length` cells, `cell_steps` steps to a cell: rightwards, or upwards.
+// A bar of `length` cells, `cell_steps` steps to a cell: rightwards, or upwards. The
+// length and the place are any int a caller (an LCDd client) sends: the steps are counted
+// in 64 bits, and only the cells on the frame are walked.
 void Display::bar(int column, int line, int length, int promille, int cell_steps, bool vertical) {
     if (length <= 0) {
         return;
     }
-    const int steps = length * cell_steps;
-    const int lit = (std::clamp(promille, 0, promille_whole) * steps + promille_whole / 2) / promille_whole;
-    for (int cell = 0; cell * cell_steps < lit; ++cell) {
-        bar_cell(vertical ? column : column + cell, vertical ? line - cell : line,
-                 std::clamp(lit - cell * cell_steps, 0, cell_steps), cell_steps, vertical);
+    const std::int64_t steps = std::int64_t{length} * cell_steps;
+    const std::int64_t lit = (std::clamp(promille, 0, promille_whole) * steps + promille_whole / 2) / promille_whole;
+    // Cell n stands at column + n, or at line - n.
+    const std::int64_t first = vertical ? std::max<std::int64_t>(0, std::int64_t{line} - (geometry_.lines - 1))
+                                        : std::max<std::int64_t>(0, -std::int64_t{column});
+    const std::int64_t last = vertical ? std::int64_t{line} : std::int64_t{geometry_.columns} - 1 - column;
+    for (std::int64_t cell = first; cell <= last && cell * cell_steps < lit; ++cell) {
+        bar_cell(vertical ? column : static_cast<int>(column + cell), vertical ? static_cast<int>(line - cell) : line,
+                 static_cast<int>(std::min<std::int64_t>(lit - cell * cell_steps, cell_steps)), cell_steps, vertical);
     }
 }
 
