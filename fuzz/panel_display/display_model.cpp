@@ -2,21 +2,10 @@
 
 namespace fuzz_model {
 
-DisplayModel::DisplayModel(panel::Geometry geometry) : geometry_(geometry) {}
-
-bool DisplayModel::inside(int column, int line) const {
-    return column >= 0 && column < geometry_.columns && line >= 0 && line < geometry_.lines;
-}
-
-void DisplayModel::clear() {
-    cells_.fill(Look{});
-}
-
 void DisplayModel::put(int column, int line, std::uint8_t code) {
-    if (!inside(column, line)) {
-        return;
+    if (inside(column, line)) {
+        at(column, line) = Look{code < 16 ? Look::Kind::callers : Look::Kind::rom, code, {}, {}};
     }
-    cells_[index(column, line)] = Look{code < 16 ? Look::Kind::callers : Look::Kind::rom, code, {}};
 }
 
 void DisplayModel::define(int slot, const panel::GlyphRows& rows) {
@@ -28,29 +17,38 @@ void DisplayModel::define(int slot, const panel::GlyphRows& rows) {
     for (std::size_t row = 0; row < rows.size(); ++row) {
         callers_rows_[static_cast<std::size_t>(owned)][row] = rows[row] & 0x1F;
     }
-    // A cell drawn from that slot shows the caller's glyph from now on.
     for (Look& look : cells_) {
-        if (look.kind == Look::Kind::drawn && look.code % panel::custom_slots == owned) {
-            look.kind = Look::Kind::callers;
+        if (look.kind == Look::Kind::drawn && look.slot == owned) {
+            look = Look{Look::Kind::callers, static_cast<std::uint8_t>(owned), {}, {}};
         }
     }
 }
 
-std::optional<int> DisplayModel::drawn_slot(int column, int line, const panel::GlyphRows& rows) const {
+bool DisplayModel::slots_known() const {
+    for (int cell = 0; cell < geometry_.cells(); ++cell) {
+        const Look& look = cells_[static_cast<std::size_t>(cell)];
+        if (look.kind == Look::Kind::drawn && !look.slot) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const Look* DisplayModel::drawn_alike(int column, int line, const panel::GlyphRows& rows) const {
     for (int cell = 0; cell < geometry_.cells(); ++cell) {
         const Look& look = cells_[static_cast<std::size_t>(cell)];
         if (cell != static_cast<int>(index(column, line)) && look.kind == Look::Kind::drawn && look.rows == rows) {
-            return look.code % panel::custom_slots;
+            return &look;
         }
     }
-    return std::nullopt;
+    return nullptr;
 }
 
-bool DisplayModel::slot_drawn_elsewhere(int column, int line, int slot) const {
+bool DisplayModel::slot_drawn_otherwise(int column, int line, int slot, const panel::GlyphRows& rows) const {
     for (int cell = 0; cell < geometry_.cells(); ++cell) {
         const Look& look = cells_[static_cast<std::size_t>(cell)];
-        if (cell != static_cast<int>(index(column, line)) && look.kind == Look::Kind::drawn &&
-            look.code % panel::custom_slots == slot) {
+        if (cell != static_cast<int>(index(column, line)) && look.kind == Look::Kind::drawn && look.slot == slot &&
+            look.rows != rows) {
             return true;
         }
     }
@@ -58,15 +56,28 @@ bool DisplayModel::slot_drawn_elsewhere(int column, int line, int slot) const {
 }
 
 bool DisplayModel::room_for(int column, int line, const panel::GlyphRows& rows) const {
-    if (drawn_slot(column, line, rows)) {
+    if (drawn_alike(column, line, rows)) {
         return true;
     }
+    // Cells drawn alike share one slot: count the distinct glyphs.
+    int taken = 0;
     for (int slot = 0; slot < panel::custom_slots; ++slot) {
-        if (!callers_[static_cast<std::size_t>(slot)] && !slot_drawn_elsewhere(column, line, slot)) {
-            return true;
-        }
+        taken += callers_[static_cast<std::size_t>(slot)];
     }
-    return false;
+    for (int cell = 0; cell < geometry_.cells(); ++cell) {
+        const Look& look = cells_[static_cast<std::size_t>(cell)];
+        if (cell == static_cast<int>(index(column, line)) || look.kind != Look::Kind::drawn) {
+            continue;
+        }
+        bool first = true;
+        for (int before = 0; before < cell; ++before) {
+            const Look& earlier = cells_[static_cast<std::size_t>(before)];
+            first = first && !(before != static_cast<int>(index(column, line)) &&
+                               earlier.kind == Look::Kind::drawn && earlier.rows == look.rows);
+        }
+        taken += first;
+    }
+    return taken < panel::custom_slots;
 }
 
 panel::GlyphRows partial_bar_cell(int lit, bool vertical) {

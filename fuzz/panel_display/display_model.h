@@ -1,9 +1,9 @@
 // What a caller of the panel display has asked for, cell by cell, told as what each cell
 // must look like: a ROM character, one of the caller's custom characters, or a glyph the
 // display draws itself (a bar's partial cell, an icon), with the dots it must show. Kept
-// from the calls alone, apart from how the display chooses slots; the one thing read back
-// from the display is the slot a drawn glyph went to, so that a later definition of that
-// slot by the caller is followed.
+// from the calls alone, apart from how the display chooses slots: the one thing taken
+// from the display is the slot a drawn glyph went to, once known, so that a later
+// definition of that slot by the caller is followed.
 #pragma once
 
 #include <array>
@@ -16,34 +16,40 @@ namespace fuzz_model {
 
 struct Look {
     enum class Kind { rom, callers, drawn } kind = Kind::rom;
-    std::uint8_t code = ' ';   // the ROM code, or the code in the frame (0 to 15)
-    panel::GlyphRows rows{};   // drawn: the dots
+    std::uint8_t code = ' ';     // rom: the code; callers: the code in the frame (0 to 15)
+    panel::GlyphRows rows{};     // drawn: the dots
+    std::optional<int> slot;     // drawn: the slot, once known
 };
 
 class DisplayModel {
 public:
-    explicit DisplayModel(panel::Geometry geometry);
+    explicit DisplayModel(panel::Geometry geometry) : geometry_(geometry) {}
 
     panel::Geometry geometry() const { return geometry_; }
-    bool inside(int column, int line) const;
+    bool inside(int column, int line) const {
+        return column >= 0 && column < geometry_.columns && line >= 0 && line < geometry_.lines;
+    }
+    Look& at(int column, int line) { return cells_[index(column, line)]; }
     const Look& at(int column, int line) const { return cells_[index(column, line)]; }
     bool callers(int slot) const { return callers_[static_cast<std::size_t>(slot % panel::custom_slots)]; }
     const panel::GlyphRows& callers_rows(int slot) const {
         return callers_rows_[static_cast<std::size_t>(slot % panel::custom_slots)];
     }
 
-    void clear();
+    void clear() { cells_.fill(Look{}); }
     void put(int column, int line, std::uint8_t code);
+    // Needs every drawn cell's slot known: a cell drawn from the slot shows the caller's
+    // glyph from then on.
     void define(int slot, const panel::GlyphRows& rows);
-    void draw(int column, int line, const Look& look) { cells_[index(column, line)] = look; }
+    bool slots_known() const;
 
-    // Whether a drawn glyph of these dots can go to the cell: a slot already drawn with
-    // them elsewhere in the frame, or one neither the caller's nor drawn elsewhere.
+    // Whether a drawn glyph of these dots can go to the cell: another cell drawn alike,
+    // whose slot it shares, or a slot neither the caller's nor drawn in another cell.
     bool room_for(int column, int line, const panel::GlyphRows& rows) const;
-    // The slot another cell of the frame is drawn with these dots, if any.
-    std::optional<int> drawn_slot(int column, int line, const panel::GlyphRows& rows) const;
-    // Whether another cell of the frame is drawn from this slot.
-    bool slot_drawn_elsewhere(int column, int line, int slot) const;
+    // Another cell of the frame drawn with these dots, if any.
+    const Look* drawn_alike(int column, int line, const panel::GlyphRows& rows) const;
+    // Whether another cell of the frame is drawn from this slot with other dots.
+    bool slot_drawn_otherwise(int column, int line, int slot, const panel::GlyphRows& rows) const;
 
 private:
     std::size_t index(int column, int line) const {
