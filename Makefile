@@ -82,9 +82,11 @@ dist: windows
 	scripts/make-dist build/dist build/win32 build/win64
 
 # morvel.exe under Wine with the virtual board (a scripted session on Xvfb when there is
-# no display, pictures in build/run/); BOARD=real: the real tessel.dll and a board.
+# no display, pictures in build/run/); BOARD=real: the real tessel.dll and a board. It
+# builds only the programs it runs, and shows the build's output only when it fails.
 BOARD ?= virtual
-run: native windows
+run: setup
+	@JOBS=$(JOBS) scripts/build-for-run $(BOARD)
 	scripts/run-virtual $(BOARD)
 
 clean:

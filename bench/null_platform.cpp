@@ -60,6 +60,8 @@ Member open_member(InterfaceWalk* list, std::uint32_t index, DeviceHandle& handl
     return Member::opened;
 }
 
+void member_notes(InterfaceWalk*, std::uint32_t, MemberNotes& notes) { notes = {}; }
+
 // Every member is named by its index: "null#<index>".
 std::size_t member_path(InterfaceWalk* list, std::uint32_t index, char* path, std::size_t capacity) {
     if (index >= list->members) {
@@ -116,6 +118,6 @@ void wait_ms(std::uint32_t milliseconds) {
 
 }  // namespace tessel::platform
 
-void panel_wait_ms(std::uint32_t milliseconds) {
+void morvel::panel::wait_ms(std::uint32_t milliseconds) {
     bench::counts.waited_ms += milliseconds;
 }

@@ -14,6 +14,8 @@
 #include "panel_script.h"
 #include "tessel.h"
 
+using namespace morvel;
+
 namespace {
 
 constexpr double full_speed_ms_per_report = 1;
@@ -22,42 +24,30 @@ constexpr double low_speed_ms_per_report = 8;
 // Two full lines, as "LCD表示" sends them.
 class FullLines final : public panel_script::LineSource {
 public:
-    PanelText line_text(std::int16_t line) override {
+    panel::PanelText line_text(std::int16_t line) override {
         return line == 0 ? std::string_view("0123456789ABCDEF") : std::string_view("FEDCBA9876543210");
     }
 };
 
-// The driver's state as the program leaves it just before an action.
-struct DriverState {
-    std::int16_t aux_line;
-    std::int16_t last_control;
-};
-
-DriverState driver_state() {
-    return {aux_line, last_control};
-}
-
-// One board found; the program's actions up to the one measured, run once, give the state
+// One board found; the program's actions up to the one measured, run once, give the bus
 // the measured action starts from, so that each iteration sends the reports the program's
-// would.
+// would. The window's bus: no row, the exact waits.
 template <class Before>
-DriverState program_state_after(Before before) {
+panel::PanelBus program_state_after(Before before) {
     tessel::reset_state();
     bench::null_platform_list(1);
     uio_find(0, 0, 0, 0);
-    aux_line = 0;
-    last_control = no_control_image;
-    before();
-    return driver_state();
+    panel::PanelBus bus;
+    before(bus);
+    return bus;
 }
 
 template <class Action>
-void measure_action(benchmark::State& state, DriverState start, Action action) {
+void measure_action(benchmark::State& state, const panel::PanelBus& start, Action action) {
     bench::null_platform_clear_counts();
     for (auto _ : state) {
-        aux_line = start.aux_line;
-        last_control = start.last_control;
-        action();
+        panel::PanelBus bus = start;
+        action(bus);
     }
     const auto& counts = bench::null_platform_counts();
     const auto iterations = static_cast<double>(state.iterations());
@@ -69,11 +59,11 @@ void measure_action(benchmark::State& state, DriverState start, Action action) {
     state.counters["low_speed_ms"] = reports * low_speed_ms_per_report + waits;
 }
 
-void nothing() {}
+void nothing(panel::PanelBus&) {}
 
-void greeted() {
-    panel_script::start();
-    panel_script::greet();
+void greeted(panel::PanelBus& bus) {
+    panel_script::start(bus);
+    panel_script::greet(bus);
 }
 
 void panel_start(benchmark::State& state) {
@@ -88,13 +78,13 @@ BENCHMARK(greeting);
 
 void show_two_full_lines(benchmark::State& state) {
     FullLines lines;
-    measure_action(state, program_state_after(greeted), [&] { panel_script::show_lines(lines); });
+    measure_action(state, program_state_after(greeted), [&](panel::PanelBus& bus) { panel_script::show_lines(bus, lines); });
 }
 BENCHMARK(show_two_full_lines);
 
 void show_clock(benchmark::State& state) {
-    LocalClockLines clock;
-    measure_action(state, program_state_after(greeted), [&] { panel_script::show_lines(clock); });
+    clock::LocalClockLines clock;
+    measure_action(state, program_state_after(greeted), [&](panel::PanelBus& bus) { panel_script::show_lines(bus, clock); });
 }
 BENCHMARK(show_clock);
 

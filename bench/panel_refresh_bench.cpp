@@ -4,7 +4,8 @@
 // to its last, each with its address), and the panel display's minimal flush. Each
 // scenario is the same frames for all three, over the do-nothing platform that counts the
 // reports; CPU time is per refresh (items_per_second is refreshes a second), the drawing
-// of the frame included.
+// of the frame included. Then the planner alone on the hardest frames found for it, each a
+// flush problem as the display states it: the time to plan one flush.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -14,10 +15,13 @@
 
 #include "library_reset.h"
 #include "null_platform.h"
+#include "flush_plan.h"
 #include "panel_display.h"
 #include "panel_driver.h"
 #include "panel_script.h"
 #include "tessel.h"
+
+using namespace morvel;
 
 namespace {
 
@@ -26,7 +30,7 @@ using panel::Geometry;
 
 class NoReconnect final : public panel::BoardLink {
 public:
-    bool reconnect() override { return uio_find(0, 0, 0, 0) == 0; }
+    bool reconnect(panel::PanelBus&) override { return uio_find(0, 0, 0, 0) == 0; }
 };
 
 // A scenario: the frames, one per tick, drawn into a display's wanted frame.
@@ -81,19 +85,41 @@ void draw_every_cell(Display& display, int tick) {
     }
 }
 
+// Every other cell of a 40x2 panel changing on every tick, the rest as it was.
+void draw_every_other_cell(Display& display, int tick) {
+    for (int cell = 0; cell < 80; ++cell) {
+        const int turn = cell % 2 == tick % 2 ? tick : tick - 1;
+        display.put(cell % 40, cell / 40, static_cast<std::uint8_t>('A' + (cell + turn) % 26));
+    }
+}
+
+// A screen switch: a full 20x4 screen, then one with a title and a figure, and back.
+void draw_screen_switch(Display& display, int tick) {
+    display.clear();
+    if (tick % 2 == 0) {
+        display.write(0, 0, "CPU 12% MEM 48% SW 0");
+        display.write(0, 1, "up 3 days, 2 users");
+        display.write(0, 2, "load 0.42 0.40 0.38");
+        display.write(0, 3, "eth0 1.2M/s in 80K/s");
+    } else {
+        display.write(0, 0, "Disk");
+        display.write(16, 3, "81%");
+    }
+}
+
 constexpr Scenario clock_day{{16, 2}, 86400, draw_clock};
 constexpr Scenario status_screen{{20, 4}, 10000, draw_status};
 constexpr Scenario bar_up_and_down{{16, 2}, 201, draw_bar};
 constexpr Scenario every_cell{{40, 2}, 200, draw_every_cell};
+constexpr Scenario every_other_cell{{40, 2}, 200, draw_every_other_cell};
+constexpr Scenario screen_switch{{20, 4}, 200, draw_screen_switch};
 
-// One board found, the panel started: the state every strategy begins from.
-void fresh_board() {
+// One board found, the panel started on the bus: the state every strategy begins from.
+void fresh_board(panel::PanelBus& bus) {
     tessel::reset_state();
     bench::null_platform_list(1);
     uio_find(0, 0, 0, 0);
-    aux_line = 0;
-    last_control = no_control_image;
-    panel_script::start();
+    panel_script::start(bus);
 }
 
 // The counts are of the last pass over the scenario; the time is per refresh.
@@ -104,8 +130,10 @@ void report(benchmark::State& state, const Scenario& scenario, std::uint64_t ref
     state.SetItemsProcessed(static_cast<std::int64_t>(refreshes));
 }
 
-// What the two plain strategies keep of the panel: its cells and its custom characters.
+// What the two plain strategies keep of the panel: its bus, its cells and its custom
+// characters.
 struct Shown {
+    panel::PanelBus bus{0};
     std::array<std::uint8_t, panel::max_cells> cells{};
     std::array<panel::GlyphRows, panel::custom_slots> glyphs{};
     std::array<bool, panel::custom_slots> glyph_known{};
@@ -117,9 +145,9 @@ void send_changed_glyphs(const Display& frame, Shown& shown) {
         if (shown.glyph_known[slot] && shown.glyphs[slot] == frame.character(slot)) {
             continue;
         }
-        lcd_write_instruction(static_cast<std::int16_t>(0x40 + slot * 8));
+        lcd_write_instruction(shown.bus, static_cast<std::int16_t>(hd44780::set_cgram_address + slot * 8));
         for (const std::uint8_t row : frame.character(slot)) {
-            lcd_write_data(row);
+            lcd_write_data(shown.bus, row);
         }
         shown.glyphs[slot] = frame.character(slot);
         shown.glyph_known[slot] = true;
@@ -129,7 +157,7 @@ void send_changed_glyphs(const Display& frame, Shown& shown) {
 void full_rewrite(const Display& frame, Shown& shown) {
     send_changed_glyphs(frame, shown);
     const Geometry geometry = frame.geometry();
-    lcd_clear();
+    lcd_clear(shown.bus);
     for (int line = 0; line < geometry.lines; ++line) {
         // A line's text up to its last non-blank cell, as show_lines prints it.
         int end = geometry.columns;
@@ -139,9 +167,9 @@ void full_rewrite(const Display& frame, Shown& shown) {
         if (end == 0) {
             continue;
         }
-        lcd_write_instruction(static_cast<std::int16_t>(0x80 | panel::cell_address(geometry, 0, line)));
+        lcd_write_instruction(shown.bus, static_cast<std::int16_t>(hd44780::set_ddram_address | panel::cell_address(geometry, 0, line)));
         for (int column = 0; column < end; ++column) {
-            lcd_write_data(frame.wanted(column, line));
+            lcd_write_data(shown.bus, frame.wanted(column, line));
         }
     }
 }
@@ -161,9 +189,9 @@ void changed_spans(const Display& frame, Shown& shown) {
         if (first < 0) {
             continue;
         }
-        lcd_write_instruction(static_cast<std::int16_t>(0x80 | panel::cell_address(geometry, first, line)));
+        lcd_write_instruction(shown.bus, static_cast<std::int16_t>(hd44780::set_ddram_address | panel::cell_address(geometry, first, line)));
         for (int column = first; column <= last; ++column) {
-            lcd_write_data(frame.wanted(column, line));
+            lcd_write_data(shown.bus, frame.wanted(column, line));
             shown.cells[static_cast<std::size_t>(line * geometry.columns + column)] = frame.wanted(column, line);
         }
     }
@@ -173,7 +201,7 @@ void changed_spans(const Display& frame, Shown& shown) {
 class ClockText final : public panel_script::LineSource {
 public:
     explicit ClockText(const Display& frame) : frame_(frame) {}
-    PanelText line_text(std::int16_t line) override {
+    panel::PanelText line_text(std::int16_t line) override {
         int length = 0;
         for (int column = 0; column < frame_.geometry().columns; ++column) {
             text_[static_cast<std::size_t>(column)] = static_cast<char>(frame_.wanted(column, line));
@@ -190,9 +218,9 @@ private:
     std::array<char, panel::max_cells> text_{};
 };
 
-void morvel_lcd_clock(const Display& frame, Shown&) {
+void morvel_lcd_clock(const Display& frame, Shown& shown) {
     ClockText text(frame);
-    panel_script::show_lines(text);
+    panel_script::show_lines(shown.bus, text);
 }
 
 using Send = void (*)(const Display&, Shown&);
@@ -201,9 +229,9 @@ void plain_strategy(benchmark::State& state, const Scenario& scenario, Send send
     NoReconnect link;
     std::uint64_t refreshes = 0;
     for (auto _ : state) {
-        fresh_board();
-        Display frame(scenario.geometry, link, panel::PanelState::started);
         Shown shown;
+        fresh_board(shown.bus);
+        Display frame(scenario.geometry, link, shown.bus, panel::PanelState::started);
         shown.cells.fill(' ');
         bench::null_platform_clear_counts();
         for (int tick = 0; tick < scenario.ticks; ++tick) {
@@ -219,8 +247,9 @@ void layer_minimum(benchmark::State& state, const Scenario& scenario) {
     NoReconnect link;
     std::uint64_t refreshes = 0;
     for (auto _ : state) {
-        fresh_board();
-        Display display(scenario.geometry, link, panel::PanelState::started);
+        panel::PanelBus bus(0);
+        fresh_board(bus);
+        Display display(scenario.geometry, link, bus, panel::PanelState::started);
         display.flush();  // the panel's cells become known, as after the strategies' clear
         bench::null_platform_clear_counts();
         for (int tick = 0; tick < scenario.ticks; ++tick) {
@@ -246,6 +275,94 @@ BENCHMARK_CAPTURE(plain_strategy, every_cell_40x2_full_rewrite, every_cell, full
 BENCHMARK_CAPTURE(plain_strategy, every_cell_40x2_changed_spans, every_cell, changed_spans)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(layer_minimum, every_cell_40x2_minimal_flush, every_cell)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plain_strategy, every_other_cell_40x2_full_rewrite, every_other_cell, full_rewrite)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plain_strategy, every_other_cell_40x2_changed_spans, every_other_cell, changed_spans)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(layer_minimum, every_other_cell_40x2_minimal_flush, every_other_cell)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plain_strategy, screen_switch_20x4_full_rewrite, screen_switch, full_rewrite)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plain_strategy, screen_switch_20x4_changed_spans, screen_switch, changed_spans)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(layer_minimum, screen_switch_20x4_minimal_flush, screen_switch)->Unit(benchmark::kMillisecond);
+
+// The planner alone. A frame for it: which cells change (and to a blank or not), where the
+// counter and RS stand, the cursor, CGRAM rows due, and the clear weighed or not.
+struct HardFrame {
+    Geometry geometry;
+    int change_every;          // every n-th cell changes
+    bool changed_to_blank;     // the changed cells go blank, the others keep their text
+    panel::flush::Space counter_space;
+    int counter;
+    int cursor_cell;           // -1 for none
+    int cgram_rows_due;        // rows 0, 2, 4, ... of the slots
+    bool clear_allowed;
+};
+
+panel::flush::Problem problem_of(const HardFrame& frame) {
+    using namespace panel::flush;
+    Problem problem;
+    problem.ddram.size = ddram_positions;
+    problem.cgram.size = cgram_positions;
+    problem.ddram.need.fill(Need::passable);
+    problem.cgram.need.fill(Need::passable);
+    problem.ddram_cleared = problem.ddram;
+    const int cells = frame.geometry.cells();
+    for (int cell = 0; cell < cells; ++cell) {
+        const int position = ddram_position(panel::cell_address(frame.geometry, cell % frame.geometry.columns,
+                                                                cell / frame.geometry.columns));
+        const bool changes = cell % frame.change_every == 0;
+        if (changes) {
+            problem.ddram.need[static_cast<std::size_t>(position)] = Need::required;
+        }
+        if (!(changes && frame.changed_to_blank)) {
+            problem.ddram_cleared.need[static_cast<std::size_t>(position)] = Need::required;
+        }
+    }
+    for (int row = 0; row < frame.cgram_rows_due; ++row) {
+        problem.cgram.need[static_cast<std::size_t>(2 * row)] = Need::required;
+    }
+    problem.counter_space = frame.counter_space;
+    problem.counter = frame.counter;
+    problem.last_register = Register::data;
+    if (frame.cursor_cell >= 0) {
+        problem.final_position = ddram_position(panel::cell_address(
+            frame.geometry, frame.cursor_cell % frame.geometry.columns, frame.cursor_cell / frame.geometry.columns));
+    }
+    problem.display_control = frame.cursor_cell >= 0;
+    problem.clear_allowed = frame.clear_allowed;
+    return problem;
+}
+
+void plan_only(benchmark::State& state, const HardFrame& frame) {
+    const panel::flush::Problem problem = problem_of(frame);
+    int cost = 0;
+    for (auto _ : state) {
+        const panel::flush::Plan plan = panel::flush::plan_flush(problem);
+        benchmark::DoNotOptimize(plan);
+        cost = plan.cost;
+    }
+    state.counters["reports"] = cost;
+}
+
+using panel::flush::Space;
+constexpr HardFrame every_other_40x2{{40, 2}, 2, false, Space::ddram, 0, -1, 0, true};
+constexpr HardFrame every_other_40x2_to_blank{{40, 2}, 2, true, Space::ddram, 7, -1, 0, true};
+constexpr HardFrame every_other_40x2_to_blank_cursor_cgram{{40, 2}, 2, true, Space::cgram, 4, 41, 16, true};
+constexpr HardFrame every_third_40x2_to_blank_cursor{{40, 2}, 3, true, Space::ddram, 11, 17, 0, true};
+constexpr HardFrame every_other_20x4_to_blank_cursor{{20, 4}, 2, true, Space::ddram, 33, 65, 4, true};
+constexpr HardFrame every_cell_40x2{{40, 2}, 1, false, Space::ddram, 0, -1, 0, true};
+
+BENCHMARK_CAPTURE(plan_only, every_other_cell_40x2, every_other_40x2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(plan_only, every_other_cell_40x2_to_blank, every_other_40x2_to_blank)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(plan_only, every_other_cell_40x2_to_blank_cursor_cgram_rows, every_other_40x2_to_blank_cursor_cgram)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(plan_only, every_third_cell_40x2_to_blank_cursor, every_third_40x2_to_blank_cursor)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(plan_only, every_other_cell_20x4_to_blank_cursor_cgram_rows, every_other_20x4_to_blank_cursor)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(plan_only, every_cell_40x2, every_cell_40x2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

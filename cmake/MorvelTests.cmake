@@ -48,6 +48,8 @@ function(morvel_add_test_program target)
     message(FATAL_ERROR "morvel_add_test_program(${target}): no SOURCES")
   endif()
   add_executable(${target} ${arg_SOURCES})
+  # tests/support: the shared fixtures and the case names of parameterised suites.
+  target_link_libraries(${target} PRIVATE test_support)
   if(arg_OWN_MAIN)
     target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} GTest::gtest)
   else()
@@ -118,8 +120,10 @@ function(morvel_register_test name)
     if(properties)
       set(properties_option PROPERTIES ${properties})
     endif()
+    # A parameterised case is named by its suite's name generator (test_support::case_name);
+    # without NO_PRETTY_VALUES CMake would append GoogleTest's print of the parameter.
     gtest_discover_tests(${arg_PROGRAM} ${prefix} ${filter} EXTRA_ARGS ${arg_ARGS} ${properties_option}
-                         TEST_LIST ${name}_TESTS)
+                         NO_PRETTY_VALUES TEST_LIST ${name}_TESTS)
   endif()
 endfunction()
 

@@ -26,7 +26,9 @@ endfunction()
 function(morvel_linux_shipped target)
   morvel_shipped_objects(${target})
   if(morvel_built_for_size)
-    target_link_options(${target} PRIVATE -Wl,--gc-sections)
+    # The C++ runtime, libm and libgcc_s, which g++ links to every program, are kept only
+    # when a symbol of theirs is used: these binaries use none.
+    target_link_options(${target} PRIVATE -Wl,--gc-sections -Wl,--as-needed)
   endif()
 endfunction()
 

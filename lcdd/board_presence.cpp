@@ -1,18 +1,24 @@
 #include "board_presence.h"
 
-#include <array>
 #include <cstdio>
 
 #include "lcdd_driver.h"
-#include "morvel_settings.h"
 #include "tessel.h"
+#include "unopenable_board.h"
 
-namespace morvel_lcdd {
+namespace morvel::lcdd {
+namespace {
+
+// What lets LCDd's user open a node the system refuses it.
+constexpr std::string_view refused_advice = "install 61-morvel-lcdd.rules with LCDd's User as OWNER";
+
+}  // namespace
 
 bool BoardPresence::discover(Clock::time_point now) {
     last_look_ = now;
     // uio_find closes the rows of an earlier discovery before it opens the boards again.
-    if (uio_find(0, 0, 0, 0) != 0 || -uio_getdevs(0, 0, 0, 0) <= board_ || !take_lock()) {
+    board_list::find_boards(system_.list, boards_);
+    if (boards_.rows <= board_ || !take_lock()) {
         return false;
     }
     uio_seldev(board_, 0, 0, 0);
@@ -22,19 +28,20 @@ bool BoardPresence::discover(Clock::time_point now) {
 }
 
 bool BoardPresence::take_lock() {
+    node_ = {};
     if (system_.list == nullptr) {
         return true;
     }
-    std::array<board_list::ListedBoard, most_boards> listed{};
-    const std::size_t count = system_.list(listed);
     // A board plugged or pulled between the two listings: the rows are not the library's,
     // and the next look finds them again.
-    if (static_cast<std::int32_t>(count) != -uio_getdevs(0, 0, 0, 0)) {
+    const board_list::ListedBoard* listed = boards_.listed_row(board_);
+    if (listed == nullptr) {
         return false;
     }
-    const std::string_view path = listed[static_cast<std::size_t>(board_)].path_text();
+    const std::string_view path = listed->path_text();
     if (lock_.acquire(path, 0) != board_lock::Taken::busy) {
         told_busy_.clear();
+        node_ = identify_node(listed->path);
         return true;
     }
     if (told_busy_ != path) {
@@ -47,13 +54,12 @@ bool BoardPresence::take_lock() {
 }
 
 void BoardPresence::explain() {
-    const std::string node = system_.unopenable != nullptr ? system_.unopenable() : "";
-    if (node.empty() || node == told_unopenable_) {
+    const board_list::Sentence why = board_list::unopenable_board(boards_.obstacle, refused_advice);
+    if (why.view().empty() || why.view() == told_unopenable_) {
         return;
     }
-    told_unopenable_ = node;
-    const std::string message = "morvel: a USB-IO board is attached at " + node +
-                                " but this user may not open it: install 61-morvel-lcdd.rules with LCDd's User as OWNER";
+    told_unopenable_ = why.view();
+    const std::string message = "morvel: " + told_unopenable_;
     tell_(lcdd::warning, message.c_str());
 }
 
@@ -66,7 +72,8 @@ bool BoardPresence::start(Clock::time_point now) {
     }
     char message[160];
     std::snprintf(message, sizeof message,
-                  "morvel: no USB-IO board at row %d yet; the panel comes up within a second of its arrival", board_);
+                  "morvel: %.*s at row %d yet; the panel comes up within a second of its arrival",
+                  static_cast<int>(board_list::no_board_found.size()), board_list::no_board_found.data(), board_);
     tell_(lcdd::notice, message);
     explain();
     return false;
@@ -107,9 +114,12 @@ bool BoardPresence::answers(Clock::time_point now) {
         return true;
     }
     last_question_ = now;
-    // A read of port 0: one request, one reply, nothing changed on the board.
-    std::int32_t value = 0;
-    if (uio_inp(&value, 0, 0, 0) != 0) {
+    // Without its path the board's node cannot be told: a failed write tells instead.
+    if (!node_.known) {
+        return true;
+    }
+    const board_list::ListedBoard* listed = boards_.listed_row(board_);
+    if (listed == nullptr || identify_node(listed->path) != node_) {
         lose();
         return false;
     }
@@ -122,4 +132,4 @@ void BoardPresence::stop() {
     present_ = false;
 }
 
-}  // namespace morvel_lcdd
+}  // namespace morvel::lcdd

@@ -8,24 +8,23 @@
 
 #include "board_list.h"
 #include "board_lock.h"
+#include "node_identity.h"
 #include "panel_display.h"
 
-namespace morvel_lcdd {
+namespace morvel::lcdd {
 
 using Clock = std::chrono::steady_clock;
 inline constexpr Clock::duration retry_interval = std::chrono::seconds(1);
 
 // Where the presence tells its news (LCDd's report in the module).
 using Teller = void (*)(int level, const char* message);
-// The node of a supported board that is attached but will not open, or "".
-using NodeFinder = std::string (*)();
 
 // What the presence asks of the system beyond the library: the boards' paths, for the
 // board lock (one user of a board at a time: morvel-lcd waits while LCDd holds it, and
-// LCDd waits while morvel-lcd does), and why a board is not found. Null: neither.
+// LCDd waits while morvel-lcd does) and for telling that the board is still there, and
+// why a board is not found. Null: none of these.
 struct SystemBoards {
     board_list::Lister list = nullptr;
-    NodeFinder unopenable = nullptr;
 };
 
 class BoardPresence final : public panel::BoardLink {
@@ -39,21 +38,25 @@ public:
     bool ready(Clock::time_point now);
     // A frame did not reach the board.
     void lose();
-    // Whether the board still answers, asked at most once a retry interval: a frame that
+    // Whether the board is still there, asked at most once a retry interval: a frame that
     // changes nothing writes nothing, and a board pulled out and plugged back in would
-    // otherwise stay blank until the screen changes. False (told once) when it is gone.
+    // otherwise stay blank until the screen changes. Told by its node (the same node, not
+    // one made since), never by a reply, which a board may be slow to give or never give:
+    // the check does not wait on the board. False (told once) when it is gone.
     bool answers(Clock::time_point now);
     // Closes the boards and lets the board go.
     void stop();
     bool holds_lock() const { return lock_.held(); }
 
     bool present() const { return present_; }
-    // The display asks after a failed flush: by then ready() has found the board again.
-    bool reconnect() override { return present_; }
+    // The display asks after a failed flush: by then ready() has found the board again,
+    // in the row the bus addresses.
+    bool reconnect(panel::PanelBus&) override { return present_; }
 
 private:
     bool discover(Clock::time_point now);
-    // After a discovery that found nothing: tells once of a board whose node will not open.
+    // After a discovery that found nothing: tells once why a supported board the walk met
+    // cannot be used.
     void explain();
     // Takes the board lock of the chosen board; false (told once) while another holds it.
     bool take_lock();
@@ -61,6 +64,9 @@ private:
     int board_;
     Teller tell_;
     SystemBoards system_;
+    board_list::Boards boards_;
+    // The chosen board's node as taken; unknown without its path.
+    NodeIdentity node_;
     std::string told_unopenable_;
     std::string told_busy_;
     board_lock::BoardLock lock_;
@@ -69,4 +75,4 @@ private:
     Clock::time_point last_question_{};
 };
 
-}  // namespace morvel_lcdd
+}  // namespace morvel::lcdd

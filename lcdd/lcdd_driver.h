@@ -66,7 +66,7 @@ void report(int level, const char* format, ...);
 
 }  // extern "C"
 
-namespace lcdd {
+namespace morvel::lcdd {
 
 enum ReportLevel { critical = 0, error = 1, warning = 2, notice = 3, info = 4, debug = 5 };
 
@@ -88,7 +88,7 @@ enum IconCode {
     icon_ellipsis = 0x130,
 };
 
-}  // namespace lcdd
+}  // namespace morvel::lcdd
 
 // As measured with a probe module loaded by LCDd 0.5.9 on x86-64.
 static_assert(sizeof(void*) != 8 || offsetof(LcddDriver, name) == 0xF0);

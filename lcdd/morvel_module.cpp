@@ -13,8 +13,6 @@
 #include "lcdd_driver.h"
 #include "morvel_settings.h"
 #include "panel_display.h"
-#include "panel_driver.h"
-#include "unopenable_node.h"
 
 #define MORVEL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -23,24 +21,27 @@
 extern "C" {
 MORVEL_EXPORTED_DATA char* api_version = const_cast<char*>("0.5");
 MORVEL_EXPORTED_DATA int stay_in_foreground = 0;
-// One panel per LCDd: the panel driver and the library keep process-wide state.
+// One panel per LCDd: the library keeps one board selected for the whole process.
 MORVEL_EXPORTED_DATA int supports_multiple = 0;
 MORVEL_EXPORTED_DATA char* symbol_prefix = const_cast<char*>("morvel_");
 }
 
+namespace lcdd = morvel::lcdd;
+namespace panel = morvel::panel;
+
 namespace {
 
-using morvel_lcdd::BoardPresence;
-using morvel_lcdd::Clock;
+using lcdd::BoardPresence;
+using lcdd::Clock;
 
 void tell(int level, const char* message) {
     report(level, "%s", message);
 }
 
 struct Module {
-    Module(const morvel_lcdd::Settings& settings)
-        : presence(settings.board, tell, {board_list::list_supported_boards, morvel_lcdd::unopenable_node}),
-          display(settings.geometry, presence) {}
+    Module(const lcdd::Settings& settings)
+        : presence(settings.board, tell, {morvel::board_list::list_supported_boards}),
+          display(settings.geometry, presence, panel::PanelBus(settings.board)) {}
 
     BoardPresence presence;
     panel::Display display;
@@ -78,13 +79,13 @@ std::optional<panel::Icon> panel_icon(int code) {
 
 MORVEL_EXPORT int morvel_init(LcddDriver* driver) noexcept {
     try {
-        morvel_lcdd::Settings settings;
+        lcdd::Settings settings;
         // The values are copied at once: the core's buffer serves the next call too.
-        const std::string size = setting(driver, "Size", morvel_lcdd::default_size.data());
-        std::string problem = morvel_lcdd::parse_size(size, settings);
+        const std::string size = setting(driver, "Size", lcdd::default_size.data());
+        std::string problem = lcdd::parse_size(size, settings);
         if (problem.empty()) {
             const std::string board = setting(driver, "Board", "0");
-            problem = morvel_lcdd::parse_board(board, settings);
+            problem = lcdd::parse_board(board, settings);
         }
         if (!problem.empty()) {
             report(lcdd::error, "%s: %s", driver->name, problem.c_str());
@@ -192,7 +193,7 @@ MORVEL_EXPORT void morvel_flush(LcddDriver* driver) noexcept {
     Module& module = module_of(driver);
     if (module.flushing) {
         report(lcdd::info, "morvel: a flush was interrupted; the panel starts again");
-        last_control = no_control_image;  // the port's control lines unknown, as at the program's start
+        module.display.bus().control_image = panel::no_control_image;  // the port's control lines unknown
         module.display.forget_panel();
     }
     module.flushing = true;

@@ -1,13 +1,12 @@
 #include "morvel_settings.h"
 
-namespace morvel_lcdd {
+namespace morvel::lcdd {
 
 std::string parse_size(std::string_view value, Settings& settings) {
     if (panel::parse_geometry(value, settings.geometry)) {
         return "";
     }
-    return "Size=" + std::string(value) + " is not a panel size this driver knows; it takes " +
-           std::string(panel::supported_sizes);
+    return "Size=" + std::string(value) + ": " + std::string(panel::not_a_size) + std::string(panel::supported_sizes);
 }
 
 std::string parse_board(std::string_view value, Settings& settings) {
@@ -25,4 +24,4 @@ std::string parse_board(std::string_view value, Settings& settings) {
            ", the place of the board among the supported boards found";
 }
 
-}  // namespace morvel_lcdd
+}  // namespace morvel::lcdd

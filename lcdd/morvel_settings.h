@@ -8,7 +8,7 @@
 #include "panel_geometry.h"
 #include "supported_boards.h"
 
-namespace morvel_lcdd {
+namespace morvel::lcdd {
 
 inline constexpr std::string_view default_size = "16x2";
 inline constexpr int most_boards = tessel::max_devices;
@@ -22,4 +22,4 @@ struct Settings {
 std::string parse_size(std::string_view value, Settings& settings);
 std::string parse_board(std::string_view value, Settings& settings);
 
-}  // namespace morvel_lcdd
+}  // namespace morvel::lcdd

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace board_lock {
+namespace morvel::board_lock {
 
 enum class Taken {
     taken,      // this object holds the board until release() or its end
@@ -36,4 +36,4 @@ private:
     std::intptr_t handle_ = no_handle;
 };
 
-}  // namespace board_lock
+}  // namespace morvel::board_lock

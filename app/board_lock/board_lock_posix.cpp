@@ -9,7 +9,7 @@
 #include <climits>
 #include <cstring>
 
-namespace board_lock {
+namespace morvel::board_lock {
 namespace {
 
 constexpr std::uint32_t retry_ms = 20;
@@ -61,4 +61,4 @@ void BoardLock::release() {
     handle_ = no_handle;
 }
 
-}  // namespace board_lock
+}  // namespace morvel::board_lock

@@ -4,7 +4,7 @@
 
 #include "lock_name.h"
 
-namespace board_lock {
+namespace morvel::board_lock {
 
 // A mutex whose holder ended without releasing it comes back abandoned: the board is
 // free again, so that counts as taken.
@@ -36,4 +36,4 @@ void BoardLock::release() {
     handle_ = no_handle;
 }
 
-}  // namespace board_lock
+}  // namespace morvel::board_lock

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace board_lock {
+namespace morvel::board_lock {
 namespace {
 
 constexpr char prefix[] = "Global\\morvel-board-";
@@ -51,4 +51,4 @@ LockName lock_name(std::string_view device_path) {
     return name;
 }
 
-}  // namespace board_lock
+}  // namespace morvel::board_lock

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace board_lock {
+namespace morvel::board_lock {
 
 // "Global\morvel-board-" and 16 hex digits of a hash of the lower-cased path, then the
 // path's last characters with everything but letters, digits and "#&.-_{}" as "_".
@@ -18,4 +18,4 @@ struct LockName {
 
 LockName lock_name(std::string_view device_path);
 
-}  // namespace board_lock
+}  // namespace morvel::board_lock

@@ -1,6 +1,8 @@
 #include "board_list.h"
 
-namespace board_list {
+#include "tessel.h"
+
+namespace morvel::board_list {
 
 void ListedBoard::set_path(std::string_view text) {
     path_length = 0;
@@ -13,4 +15,30 @@ void ListedBoard::set_path(std::string_view text) {
     path[path_length] = '\0';
 }
 
-}  // namespace board_list
+const ListedBoard* Boards::listed_row(std::int32_t row) const {
+    if (!matches() || row < 0 || row >= rows) {
+        return nullptr;
+    }
+    return &listed[static_cast<std::size_t>(row)];
+}
+
+std::int32_t Boards::row_of(std::string_view path) const {
+    for (std::int32_t row = 0; row < rows; ++row) {
+        const ListedBoard* board = listed_row(row);
+        if (board == nullptr) {
+            return -1;
+        }
+        if (board->path_length > 0 && board->path_text() == path) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+void find_boards(Lister list, Boards& boards) {
+    boards.obstacle = {};
+    boards.listed_count = list != nullptr ? list(boards.listed, boards.obstacle) : 0;
+    boards.rows = uio_find(0, 0, 0, 0) == -1 ? -1 : -uio_getdevs(0, 0, 0, 0);
+}
+
+}  // namespace morvel::board_list

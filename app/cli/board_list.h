@@ -1,14 +1,17 @@
 // The supported boards as the system lists them, in the order the library takes them into
-// its rows: the library tells only how many it has, and a person choosing a board, or the
-// board lock, needs its path. One backend per system, walking as the library's backend walks.
+// its rows, and why a supported board is not among them: the library tells only how many
+// it has, and a person choosing a board, or the board lock, needs its path.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-namespace board_list {
+#include "supported_boards.h"
+
+namespace morvel::board_list {
 
 inline constexpr std::size_t path_capacity = 512;
 
@@ -25,10 +28,54 @@ struct ListedBoard {
     void set_path(std::string_view text);
 };
 
-// Fills rows from the first, at most rows.size(); returns how many it filled.
-using Lister = std::size_t (*)(std::span<ListedBoard> rows);
+// Why a supported board the walk met is not among the rows.
+enum class Unopened {
+    none,
+    gone,      // pulled out since the system listed it: nothing to tell
+    refused,   // this user may not open its node
+    unusable,  // it opens, but its reports are none the library can carry
+};
 
-// This system's listing.
-std::size_t list_supported_boards(std::span<ListedBoard> rows);
+// The first supported board the walk met but could not take, with its path; a refused or
+// unusable one counts before one that is gone.
+struct Obstacle {
+    Unopened why = Unopened::none;
+    const char* problem = "";  // unusable: a clause on what is wrong with it ("its report descriptor is empty")
+    char path[path_capacity] = {};
+    std::size_t path_length = 0;
 
-}  // namespace board_list
+    std::string_view path_text() const { return {path, path_length}; }
+};
+
+// Fills rows from the first, at most rows.size(), and obstacle; returns how many rows it
+// filled.
+using Lister = std::size_t (*)(std::span<ListedBoard> rows, Obstacle& obstacle);
+
+// This system's listing: one walk through the library's platform backend, compiled into
+// the program.
+std::size_t list_supported_boards(std::span<ListedBoard> rows, Obstacle& obstacle);
+
+// The system's listing beside the library's rows, from one discovery: the one place where
+// a row of the library's is given its path.
+struct Boards {
+    std::array<ListedBoard, tessel::max_devices> listed{};
+    std::size_t listed_count = 0;
+    Obstacle obstacle;
+    // The library's rows, or -1 when the system's HID library cannot be used.
+    std::int32_t rows = 0;
+
+    // The listing's rows are the library's only when both admitted as many boards: a board
+    // plugged between the two walks, or a library that walks another bus (the virtual
+    // board), leaves the paths unknown.
+    bool matches() const { return rows >= 0 && static_cast<std::int32_t>(listed_count) == rows; }
+    // The listing's row for the library's row, or null when the listing does not match.
+    const ListedBoard* listed_row(std::int32_t row) const;
+    // The library's row of the board at path, or -1.
+    std::int32_t row_of(std::string_view path) const;
+};
+
+// Lists the boards with list (none when null), then runs the library's discovery
+// (uio_find), which closes the rows of an earlier one.
+void find_boards(Lister list, Boards& boards);
+
+}  // namespace morvel::board_list

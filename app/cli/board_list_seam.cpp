@@ -1,11 +1,12 @@
 // The listing over the library's own platform backend, compiled into the program: the same
 // walk and admission as discovery (a member that opens, a supported pair; lengths 0 when
-// its capabilities cannot be read), with the path of each admitted member.
+// its capabilities cannot be read), with the path of each admitted member and the reason
+// for a supported member that was not admitted.
 #include "board_list.h"
 #include "hid_platform.h"
 #include "supported_boards.h"
 
-namespace board_list {
+namespace morvel::board_list {
 namespace {
 
 namespace platform = tessel::platform;
@@ -28,11 +29,38 @@ bool admit(platform::InterfaceWalk* walk, std::uint32_t index, platform::DeviceH
     return true;
 }
 
+Unopened unopened(platform::Member member) {
+    switch (member) {
+    case platform::Member::refused: return Unopened::refused;
+    case platform::Member::unusable: return Unopened::unusable;
+    default: return Unopened::gone;
+    }
+}
+
+// Keeps the member at index as the obstacle when it is a supported board and says more
+// than the one kept.
+void note_unopened(platform::InterfaceWalk* walk, std::uint32_t index, platform::Member member, Obstacle& obstacle) {
+    platform::MemberNotes notes;
+    platform::member_notes(walk, index, notes);
+    if (!notes.ids_listed || !tessel::is_supported(notes.ids.vendor_id, notes.ids.product_id)) {
+        return;
+    }
+    const Unopened why = unopened(member);
+    if (obstacle.why != Unopened::none && (obstacle.why != Unopened::gone || why == Unopened::gone)) {
+        return;
+    }
+    obstacle = {};
+    obstacle.why = why;
+    obstacle.problem = notes.problem != nullptr ? notes.problem : "";
+    obstacle.path_length = platform::member_path(walk, index, obstacle.path, path_capacity);
+}
+
 }  // namespace
 
 // A binding that fails lists nothing and tells nothing: the library's own discovery, which
 // follows, tells the user in its way.
-std::size_t list_supported_boards(std::span<ListedBoard> rows) {
+std::size_t list_supported_boards(std::span<ListedBoard> rows, Obstacle& obstacle) {
+    obstacle = {};
     if (platform::bind_hid() != platform::Binding::bound) {
         return 0;
     }
@@ -45,6 +73,7 @@ std::size_t list_supported_boards(std::span<ListedBoard> rows) {
             break;
         }
         if (member != platform::Member::opened) {
+            note_unopened(walk, index, member, obstacle);
             continue;
         }
         if (admit(walk, index, handle, rows[count])) {
@@ -57,4 +86,4 @@ std::size_t list_supported_boards(std::span<ListedBoard> rows) {
     return count;
 }
 
-}  // namespace board_list
+}  // namespace morvel::board_list

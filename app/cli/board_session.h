@@ -13,7 +13,7 @@
 #include "panel_display.h"
 #include "supported_boards.h"
 
-namespace lcd_tool {
+namespace morvel::lcd_tool {
 
 // The board asked for: a row of the library's, or the system's path of one.
 struct BoardChoice {
@@ -25,24 +25,21 @@ class BoardSession final : public panel::BoardLink {
 public:
     BoardSession(const System& system, Output& output) : system_(system), output_(output) {}
 
-    // Finds the board, waits up to wait_ms for it to be free, selects it. The exit code:
+    // Finds the board and waits up to wait_ms for it to be free. The exit code:
     // shown when the run may go on, else the problem is told.
     int open(const BoardChoice& choice, std::uint32_t wait_ms);
 
-    // After a failed write: the library's discovery again, and the same board selected.
-    bool reconnect() override;
+    // The library's row of the board found by open().
+    std::int32_t row() const { return row_; }
+
+    // After a failed write: the library's discovery again, and the bus pointed at the same
+    // board's row.
+    bool reconnect(panel::PanelBus& bus) override;
 
 private:
-    // The library's rows with the system's listing beside them; count of the library's.
-    std::int32_t discover();
-    // The row holding the board at path, or -1.
-    std::int32_t row_of(std::string_view path) const;
-
     const System& system_;
     Output& output_;
-    std::array<board_list::ListedBoard, tessel::max_devices> listed_{};
-    std::size_t listed_count_ = 0;
-    bool listing_matches_ = false;
+    board_list::Boards boards_;
     bool path_known_ = false;
     std::int32_t row_ = 0;
     board_list::ListedBoard chosen_{};
@@ -53,4 +50,4 @@ private:
 // listing agrees.
 int list_boards(const System& system, Output& output);
 
-}  // namespace lcd_tool
+}  // namespace morvel::lcd_tool

@@ -2,7 +2,7 @@
 #include "panel_runs.h"
 #include "panel_wait.h"
 
-namespace lcd_tool {
+namespace morvel::lcd_tool {
 namespace {
 
 constexpr int first_code = 0x10;  // 0x00 to 0x0F are the custom characters, not the ROM's
@@ -27,7 +27,7 @@ int run_charmap(panel::Display& display, std::uint32_t delay_ms, Output& output)
     const int per_screen = per_row * geometry.lines;
     for (int first = first_code; first <= last_code; first += per_screen) {
         if (first != first_code) {
-            panel_wait_ms(delay_ms);
+            panel::wait_ms(delay_ms);
         }
         display.clear();
         for (int line = 0; line < geometry.lines; ++line) {
@@ -48,4 +48,4 @@ int run_charmap(panel::Display& display, std::uint32_t delay_ms, Output& output)
     return shown;
 }
 
-}  // namespace lcd_tool
+}  // namespace morvel::lcd_tool

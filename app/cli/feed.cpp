@@ -6,7 +6,7 @@
 #include "panel_text.h"
 #include "panel_wait.h"
 
-namespace lcd_tool {
+namespace morvel::lcd_tool {
 namespace {
 
 constexpr char stand_in = '?';
@@ -145,7 +145,7 @@ int run_feed(panel::Display& display, LineReader& reader, const System& system, 
             std::uint32_t due = 0;
             feed.retry_due_in(due);
             if (due > 0) {
-                panel_wait_ms(due);
+                panel::wait_ms(due);
             }
         }
         feed.attempt();
@@ -156,4 +156,4 @@ int run_feed(panel::Display& display, LineReader& reader, const System& system, 
     return feed.pending() ? write_failed : shown;
 }
 
-}  // namespace lcd_tool
+}  // namespace morvel::lcd_tool

@@ -3,7 +3,7 @@
 
 #include "morvel_version.h"
 
-namespace lcd_tool {
+namespace morvel::lcd_tool {
 
 inline constexpr char help_text[] =
     "Usage: morvel-lcd [OPTION...] COMMAND [LINE...]\n"
@@ -23,8 +23,8 @@ inline constexpr char help_text[] =
     "\n"
     "Options:\n"
     "  -b, --board B   the board: a row of list, from 0 (default 0), or its path\n"
-    "  -s, --size CxL  the panel's columns and lines (default 16x2): 16x2, 20x2, 24x2,\n"
-    "                  40x2, 16x4, 20x4, or any 8 to 40 columns of 2 or 4 lines, 80 cells\n"
+    "  -s, --size CxL  the panel's columns x lines (default 16x2): 2 or 4 lines of 8 to 40\n"
+    "                  columns, at most 80 cells (16x2, 20x2, 24x2, 40x2, 16x4, 20x4)\n"
     "      --no-init   do not start the panel first: it was started since it was powered\n"
     "  -w, --wait S    wait up to S seconds for a board another program uses (default 5);\n"
     "                  S may have a fraction, as 0.5\n"
@@ -61,4 +61,4 @@ inline constexpr char version_text[] =
     "Licence: MIT License; this is free software: you may change and share it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-}  // namespace lcd_tool
+}  // namespace morvel::lcd_tool

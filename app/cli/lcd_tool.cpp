@@ -14,12 +14,11 @@
 #include "morvel_version.h"
 #include "panel_display.h"
 #include "panel_driver.h"
-#include "panel_outlet.h"
 #include "panel_runs.h"
 #include "panel_text.h"
 #include "supported_boards.h"
 
-namespace lcd_tool {
+namespace morvel::lcd_tool {
 namespace {
 
 constexpr std::uint32_t most_seconds = 86400;
@@ -192,8 +191,8 @@ bool parse(std::span<const Argument> args, Request& request, Output& output) {
                 return false;
             }
             if (!panel::parse_geometry(value, request.geometry)) {
-                usage_error(output, {"--size takes COLUMNSxLINES, ", panel::supported_sizes, "; not \"",
-                                     panel_text::echoed(value), "\""});
+                usage_error(output, {"--size ", panel_text::echoed(value), ": ", panel::not_a_size,
+                                     panel::supported_sizes});
                 return false;
             }
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -284,22 +283,23 @@ int show_frame(panel::Display& display, Output& output) {
 }
 
 // greet and bye start the panel first, as the other commands do, unless it was started.
-int run_script(Kind kind, bool no_init, Output& output) {
-    forget_panel_write_failure();
+int run_script(Kind kind, bool no_init, panel::PanelBus& bus, Output& output) {
+    bus.forget_failure();
+    bus.select_row();
     if (kind == Kind::init || !no_init) {
-        panel_script::start();
+        panel_script::start(bus);
     }
     switch (kind) {
     case Kind::greet:
-        panel_script::greet();
+        panel_script::greet(bus);
         break;
     case Kind::bye:
-        panel_script::shut_down();
+        panel_script::shut_down(bus);
         break;
     default:
         break;
     }
-    if (panel_write_failed()) {
+    if (bus.failed()) {
         tell(output, {"a write to the board failed; was it unplugged?"});
         return write_failed;
     }
@@ -353,16 +353,13 @@ int run(std::span<const Argument> args, const System& system, Output& output) {
         }
     }
 
-    // A fresh process: no control image sent yet, as at the program's start.
-    last_control = no_control_image;
-    aux_line = 0;
     BoardSession session(system, output);
     if (const int opened = session.open(request.board, request.wait_ms); opened != shown) {
         return opened;
     }
     // A new process cannot know whether the panel was started: the first frame starts it
     // unless the caller says it was.
-    panel::Display display(request.geometry, session,
+    panel::Display display(request.geometry, session, panel::PanelBus(session.row()),
                            request.no_init ? panel::PanelState::started : panel::PanelState::unknown);
     switch (command->kind) {
     case Kind::show:
@@ -372,10 +369,10 @@ int run(std::span<const Argument> args, const System& system, Output& output) {
         return show_frame(display, output);
     case Kind::clock:
         for (std::int16_t line = 0; line < 2; ++line) {
-            const PanelText text = system.clock.line_text(line);
+            const panel::PanelText text = system.clock.line_text(line);
             // Up to the first zero byte, without substr, which could throw.
             const std::size_t end = text.find('\0');
-            display.write(0, line, std::string_view(text.data(), end == PanelText::npos ? text.size() : end));
+            display.write(0, line, std::string_view(text.data(), end == panel::PanelText::npos ? text.size() : end));
         }
         return show_frame(display, output);
     case Kind::feed:
@@ -383,8 +380,8 @@ int run(std::span<const Argument> args, const System& system, Output& output) {
     case Kind::charmap:
         return run_charmap(display, request.delay_ms, output);
     default:
-        return run_script(command->kind, request.no_init, output);
+        return run_script(command->kind, request.no_init, display.bus(), output);
     }
 }
 
-}  // namespace lcd_tool
+}  // namespace morvel::lcd_tool

@@ -11,7 +11,7 @@
 #include "board_list.h"
 #include "panel_script.h"
 
-namespace lcd_tool {
+namespace morvel::lcd_tool {
 
 enum ExitCode : int { shown = 0, no_board = 1, bad_usage = 2, write_failed = 3, board_in_use = 4, input_failed = 5 };
 // The tool's own output could not be written: as other tools, 1.
@@ -48,10 +48,10 @@ protected:
 
 struct System {
     panel_script::LineSource& clock;  // line 0 the date, line 1 the time
-    // Added after "no board found" when the system can tell more (a supported board that is
-    // attached but cannot be opened); empty when it cannot. Valid until the next call.
-    std::string_view (*why_no_board)();
     board_list::Lister list_boards;
+    // What would let this user open a board the system refuses, told after "no board
+    // found"; null where the listing has none to tell of. Valid until the next call.
+    std::string_view (*refused_advice)();
     Input& input;
     std::uint64_t (*milliseconds_now)();  // a steady clock, for the feed's retries
 };
@@ -59,4 +59,4 @@ struct System {
 // args: the arguments after the program's name.
 int run(std::span<const Argument> args, const System& system, Output& output);
 
-}  // namespace lcd_tool
+}  // namespace morvel::lcd_tool

@@ -2,7 +2,7 @@
 
 #include "panel_text.h"
 
-namespace lcd_tool {
+namespace morvel::lcd_tool {
 
 std::span<char> LineReader::whole_line(std::size_t length) {
     return std::span(line_.data(), panel_text::whole_characters({line_.data(), length}, line_room));
@@ -52,4 +52,4 @@ LineReader::Got LineReader::next(std::span<char>& line) {
     }
 }
 
-}  // namespace lcd_tool
+}  // namespace morvel::lcd_tool

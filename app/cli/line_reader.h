@@ -9,7 +9,7 @@
 
 #include "lcd_tool.h"
 
-namespace lcd_tool {
+namespace morvel::lcd_tool {
 
 class LineReader {
 public:
@@ -36,4 +36,4 @@ private:
     bool at_end_ = false;
 };
 
-}  // namespace lcd_tool
+}  // namespace morvel::lcd_tool

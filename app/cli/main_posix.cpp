@@ -7,15 +7,17 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
-#include <vector>
 
 #include "board_list.h"
 #include "lcd_tool.h"
 #include "local_clock.h"
-#include "unopenable_board.h"
+#include "unopenable_board_udev.h"
 
+namespace morvel {
 namespace {
 
 class StandardStreams final : public lcd_tool::Output {
@@ -92,8 +94,10 @@ bool output_written(bool output_closed, bool wrote) {
 }
 
 }  // namespace
+}  // namespace morvel
 
 int main(int argc, char** argv) {
+    using namespace morvel;
     const bool output_closed = fill_closed_streams();
     // A reader that went away (a closed pipe on standard error, say) must not end a feed:
     // a write to it fails instead, and the run goes on; standard output's failure is
@@ -102,16 +106,23 @@ int main(int argc, char** argv) {
     // The tool writes a message in parts: buffered, it goes out in one write.
     std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
     // The strings of argv are the program's to change: lines become panel codes in place.
-    std::vector<lcd_tool::Argument> args;
-    for (int i = 1; i < argc; ++i) {
-        args.emplace_back(argv[i], std::strlen(argv[i]));
+    // Their spans come from malloc: the program carries no C++ runtime.
+    const std::size_t count = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
+    auto* args = static_cast<lcd_tool::Argument*>(std::malloc(sizeof(lcd_tool::Argument) * (count + 1)));
+    if (args == nullptr) {
+        std::fputs("morvel-lcd: no memory for the arguments\n", stderr);
+        return lcd_tool::output_failed;
     }
-    LocalClockLines clock;
+    for (std::size_t i = 0; i < count; ++i) {
+        new (&args[i]) lcd_tool::Argument(argv[i + 1], std::strlen(argv[i + 1]));
+    }
+    clock::LocalClockLines clock;
     StandardInput input;
-    const lcd_tool::System system{clock, unopenable_board_hint, board_list::list_supported_boards, input,
+    const lcd_tool::System system{clock, board_list::list_supported_boards, board_list::unopenable_board_advice, input,
                                   steady_milliseconds};
     StandardStreams output;
-    const int code = lcd_tool::run(args, system, output);
+    const int code = lcd_tool::run(std::span<const lcd_tool::Argument>(args, count), system, output);
+    std::free(args);
     if (!output_written(output_closed, output.wrote_out)) {
         return code == lcd_tool::shown ? lcd_tool::output_failed : code;
     }

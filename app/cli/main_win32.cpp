@@ -17,6 +17,7 @@
 #include "lcd_tool.h"
 #include "local_clock.h"
 
+namespace morvel {
 namespace {
 
 // The bytes of an argument in UTF-8 with its terminating zero, or 0 when it is not valid
@@ -231,16 +232,18 @@ int run_tool(int argc, wchar_t** argv, lcd_tool::Output& output) {
     for (std::size_t i = 0; i < count; ++i) {
         utf8.add(argv[i + 1]);
     }
-    LocalClockLines clock;
+    clock::LocalClockLines clock;
     StandardInput input;
     // Windows lists no interface the user cannot open, so there is nothing more to tell.
-    const lcd_tool::System system{clock, nullptr, board_list::list_supported_boards, input, steady_milliseconds};
+    const lcd_tool::System system{clock, board_list::list_supported_boards, nullptr, input, steady_milliseconds};
     return lcd_tool::run(utf8.view(), system, output);
 }
 
 }  // namespace
+}  // namespace morvel
 
 int wmain(int argc, wchar_t** argv) {
+    using namespace morvel;
     StandardStreams output;
     const int code = run_tool(argc, argv, output);
     if (!output.flush()) {

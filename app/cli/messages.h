@@ -8,7 +8,7 @@
 #include "lcd_tool.h"
 #include "panel_text.h"
 
-namespace lcd_tool {
+namespace morvel::lcd_tool {
 
 inline void tell(Output& output, std::initializer_list<std::string_view> parts) {
     output.err("morvel-lcd: ");
@@ -29,4 +29,4 @@ inline int input_error(Output& output) {
     return input_failed;
 }
 
-}  // namespace lcd_tool
+}  // namespace morvel::lcd_tool

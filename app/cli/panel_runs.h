@@ -7,7 +7,7 @@
 #include "line_reader.h"
 #include "panel_display.h"
 
-namespace lcd_tool {
+namespace morvel::lcd_tool {
 
 // Each input line on the next panel line; after the last line the frame goes out. While the
 // board is away the feed reads on and tries again at most once a second. Returns shown
@@ -18,4 +18,4 @@ int run_feed(panel::Display& display, LineReader& reader, const System& system, 
 // its first code in hex; delay_ms between screens.
 int run_charmap(panel::Display& display, std::uint32_t delay_ms, Output& output);
 
-}  // namespace lcd_tool
+}  // namespace morvel::lcd_tool

@@ -1,10 +1,21 @@
-// Why no board was found, when the system can tell: a supported board that is attached
-// but that this user may not open, or whose reports the library cannot carry.
+// The words for a board that is not there or cannot be used, the same in morvel-lcd and in
+// LCDd's log for the same node.
 #pragma once
 
 #include <string_view>
 
-// A sentence naming the board's node and what stands in the way (the udev rule, by its
-// installed path, or what is wrong with the board's report descriptor), or "" when there
-// is no such board. Valid until the next call.
-std::string_view unopenable_board_hint();
+#include "board_list.h"
+#include "bounded_text.h"
+
+namespace morvel::board_list {
+
+inline constexpr std::string_view no_board_found = "no USB-IO board found";
+
+using Sentence = BoundedText<path_capacity + 320>;
+
+// What stands in the way of the obstacle's board, for a person; empty when there is nothing
+// to tell (no obstacle, or a board that is gone). A refused board's sentence ends with
+// refused_advice, what would let this user open it.
+Sentence unopenable_board(const Obstacle& obstacle, std::string_view refused_advice);
+
+}  // namespace morvel::board_list

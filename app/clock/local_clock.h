@@ -8,6 +8,8 @@
 
 #include "panel_script.h"
 
+namespace morvel::clock {
+
 // Room for a formatted date or time, given to the format zero-filled: when it fails and
 // leaves the buffer alone, the line stays blank.
 using ClockText = std::array<char, 255>;
@@ -18,7 +20,7 @@ void format_local_time(ClockText& text);
 // Line 0 the date, line 1 the time: two readings of the clock, the date first.
 class LocalClockLines final : public panel_script::LineSource {
 public:
-    PanelText line_text(std::int16_t line) override {
+    panel::PanelText line_text(std::int16_t line) override {
         text_ = {};
         line == 0 ? format_local_date(text_) : format_local_time(text_);
         return {text_.data(), text_.size()};
@@ -27,3 +29,5 @@ public:
 private:
     ClockText text_;
 };
+
+}  // namespace morvel::clock

@@ -1,5 +1,7 @@
 #include "local_clock_posix.h"
 
+namespace morvel::clock {
+
 namespace {
 
 // Leaves the text alone when the moment has no local time.
@@ -27,3 +29,5 @@ void format_local_date(ClockText& text) {
 void format_local_time(ClockText& text) {
     format_local_time_at(std::time(nullptr), text);
 }
+
+}  // namespace morvel::clock

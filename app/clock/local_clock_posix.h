@@ -6,5 +6,9 @@
 
 #include "local_clock.h"
 
+namespace morvel::clock {
+
 void format_local_date_at(std::time_t moment, ClockText& text);
 void format_local_time_at(std::time_t moment, ClockText& text);
+
+}  // namespace morvel::clock

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace morvel {
+
 template <std::size_t Capacity>
 class BoundedText {
 public:
@@ -52,3 +54,5 @@ inline BoundedText<8> hex(std::uint32_t number, std::size_t least_digits) {
     }
     return BoundedText<8>().append(std::string_view(digits + first, sizeof digits - first));
 }
+
+}  // namespace morvel

@@ -1,232 +1,379 @@
+// A worked example. A 16x2 clock goes from "12:34:59" to "12:35:00": cells 4, 6 and 7 of
+// line 0 change (DDRAM positions 4, 6, 7); the last flush left the counter at position 8
+// and RS at data; no cursor.
+//
+// 1. Each order is swept once per way of crossing its end (below). The DDRAM sweep starts
+//    at the counter (8): a run carried on from there would have to go round all the way
+//    to reach 4, so the best plans are addressed runs. One run at 4 writing 4, 5, 6, 7
+//    (position 5 resent, as ':' is known) costs first_address (2) + 4 characters = 6; two
+//    runs (4, then 6-7) cost 2 + 1 + later_address (3) + 2 = 8. The sweep keeps the
+//    cheapest plan for each outcome key: {carried: no, ending: none, addressed: yes} = 6.
+//    CGRAM has nothing due: {no, none, no} = 0.
+// 2. The keys of the two orders are combined and walked as blocks of the register they
+//    need: here one block of addressed runs, entered with an instruction. RS was data, so
+//    the walk adds one register change: 6 + 1 = 7 reports (port 1, 0x84, port 1, '5', ':',
+//    '0', '0').
+// 3. A clear is weighed the same way over what DDRAM needs once blank (every cell of the
+//    frame but the blanks): clear_reports(1) = 3, then all 8 characters of "12:35:00" from
+//    0x00 carried on from the clear's counter, far more than 7, so no clear.
+// When a frame goes mostly blank, a screen switch with two words left, the clear wins:
+// for 16x2 full of text going to "OK" at 0x00, the runs need 30 characters, the clear
+// 3 + its register change + one change back to data + 2 characters.
 #include "flush_plan.h"
 
-namespace panel::flush {
+namespace morvel::panel::flush {
 namespace {
 
 constexpr int infinite = 1 << 28;
-constexpr int line_span = 40;            // DDRAM positions per line in two-line mode
-constexpr std::uint8_t second_line = 0x40;
+constexpr int line_span = hd44780::line_positions;
+constexpr std::uint8_t second_line = hd44780::line_1_address;
 
-// An addressed run's first character also pays for its address and the two RS changes
-// around that instruction; the block arithmetic in plan_flush() takes one back where the run
-// does not need it.
-constexpr int addressed_start = 4;
+// An addressed run's start: its address instruction and the change to data for its
+// characters. Every run but the first of a flush also needs the change from the data
+// before it back to the instruction; the first one's change depends on where RS stood,
+// which the walk over the blocks counts.
+constexpr int first_address = report_costs.instruction + report_costs.register_change;
+constexpr int later_address = first_address + report_costs.register_change;
 
-// The DP state at a position: whether an addressed run is open there, whether the run
-// that leaves the counter at the final position has been closed, and whether any
-// addressed run was used. The carried-on run is chosen outside the DP (it may overlap the
-// run that ends at the final position, which a DP of disjoint runs would miss).
-constexpr int state_count = 2 * 2 * 2;
-constexpr int key_count = 2 * 2;
+// The run carried on from the counter: still writing, ended after writing at least one
+// position, or not used.
+enum class Carried : std::uint8_t { writing, ended, unused };
+// Which run leaves the counter at the final position.
+enum class Ending : std::uint8_t { none, carried, addressed };
+constexpr int carried_kinds = 3;
+constexpr int ending_kinds = 3;
 
+// The sweep's state between two positions.
 struct State {
-    int open;
-    int ending;
-    int addressed;
+    Carried carried = Carried::unused;
+    bool open = false;       // an addressed run is writing
+    Ending ending = Ending::none;
+    bool addressed = false;  // an addressed run began in this sweep
 };
 
-constexpr int encode(const State& s) {
-    return (s.open * 2 + s.ending) * 2 + s.addressed;
+constexpr int state_count = carried_kinds * 2 * ending_kinds * 2;
+
+constexpr int index_of(const State& s) {
+    return ((static_cast<int>(s.carried) * 2 + s.open) * ending_kinds + static_cast<int>(s.ending)) * 2 + s.addressed;
 }
 
-constexpr State decode(int index) {
-    return {index / 4, (index / 2) % 2, index % 2};
+constexpr State state_at(int index) {
+    return {static_cast<Carried>(index / (2 * ending_kinds * 2)), (index / (ending_kinds * 2)) % 2 == 1,
+            static_cast<Ending>((index / 2) % ending_kinds), index % 2 == 1};
 }
 
-constexpr int key_of(int ending, int addressed) {
-    return ending * 2 + addressed;
-}
-
-enum Action : std::uint8_t { act_skip, act_continue, act_address };
-
-struct Step {
-    std::uint8_t from = 0;
-    std::uint8_t action = 0;
-    bool ends_final = false;  // the run closed before this position ends at the final position
+// What one order's plan leaves for the combination: whether a carried-on run wrote,
+// which run ends at the final position, and whether any addressed run was used.
+struct Key {
+    bool carried = false;
+    Ending ending = Ending::none;
+    bool addressed = false;
 };
 
-using Steps = std::array<std::array<Step, state_count>, max_positions + 1>;
+constexpr int key_count = 2 * ending_kinds * 2;
 
-// One space's problem as the DP sees it.
+constexpr int index_of(const Key& k) {
+    return (k.carried * ending_kinds + static_cast<int>(k.ending)) * 2 + k.addressed;
+}
+
+constexpr Key key_at(int index) {
+    return {index / (ending_kinds * 2) == 1, static_cast<Ending>((index / 2) % ending_kinds), index % 2 == 1};
+}
+
+// One order as the sweep sees it.
 struct Order {
-    const SpaceNeeds* needs;
-    int counter;  // the carried-on run may start here, -1 for none
-    int final;    // a run ending before here leaves the counter at the final position, -1 for none
+    const SpaceNeeds* needs = nullptr;
+    Space space = Space::ddram;
+    int start = 0;              // the sweep begins here: the counter when it is in this order
+    bool counter_here = false;  // a run may be carried on from `start`
+    int final = -1;             // a run ending before here leaves the counter at the final position
+    bool crossable = true;      // a run of a cheapest plan may cross from start - 1 to start
 };
 
-// The closings of the open run before position p: as it is, or (once) as the run that
-// leaves the counter at the final position.
+// A place no run of a cheapest plan crosses, for an order with no run carried on: after a
+// blocked position; or in the middle of four positions that need nothing, away from the
+// final position. (A run over such a middle would be cheaper trimmed where it begins or
+// ends there, or split, which saves four characters for a later address's three.)
+bool uncrossed_place(const SpaceNeeds& needs, int final, int& place) {
+    const int size = needs.size;
+    auto need_at = [&](int p) { return needs.need[static_cast<std::size_t>((p % size + size) % size)]; };
+    for (int p = 0; p < size; ++p) {
+        if (need_at(p - 1) == Need::blocked) {
+            place = p;
+            return true;
+        }
+    }
+    for (int p = 0; p < size; ++p) {
+        bool quiet = true;
+        for (int q = p - 2; q <= p + 1; ++q) {
+            quiet = quiet && need_at(q) != Need::required;
+        }
+        for (int q = p - 1; q <= p + 2 && final >= 0; ++q) {
+            quiet = quiet && (q % size + size) % size != final;
+        }
+        if (quiet) {
+            place = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+// How the state at a position was reached from the one before it.
+struct Move {
+    std::uint8_t from = 0;
+    bool carried_writes = false;
+    bool addressed_writes = false;
+    bool opens = false;  // an addressed run begins at this position
+};
+using Moves = std::array<std::array<Move, state_count>, max_positions>;
+
+// One way from a state before a position to one after it, and the reports it adds.
+struct Transition {
+    std::uint8_t to;
+    std::uint16_t cost;  // reports times tie_scale, plus one for a run begun
+    Move move;
+};
+
+// On a tie in reports the sweep keeps the plan with fewer runs: a run that keeps going.
+constexpr int tie_scale = 128;
+
+// What a position is to the sweep: what it needs, whether the final position is there,
+// and whether it is the sweep's first (where a carried-on run cannot end having written).
+struct PositionKind {
+    Need need;
+    bool at_final;
+    bool first;
+};
+
+// Every transition from state `from` at a position of this kind.
 template <class Visit>
-void closings(const State& s, int p, const Order& order, Visit visit) {
-    visit(s.ending, false);
-    if (s.open && !s.ending && p == order.final) {
-        visit(1, true);
+constexpr void transitions_from(int from, const PositionKind& kind, Visit visit) {
+    const State s = state_at(from);
+    for (int carried_writes = 0; carried_writes < 2; ++carried_writes) {
+        if (carried_writes && s.carried != Carried::writing) {
+            continue;
+        }
+        State c = s;
+        bool carried_ends_here = false;
+        if (!carried_writes && s.carried == Carried::writing) {
+            c.carried = kind.first ? Carried::unused : Carried::ended;
+            carried_ends_here = !kind.first;
+        }
+        // The carried-on run ending here may be the one that ends at the final position.
+        for (int mark = 0; mark < 2; ++mark) {
+            State m = c;
+            if (mark) {
+                if (!(carried_ends_here && kind.at_final && s.ending == Ending::none)) {
+                    continue;
+                }
+                m.ending = Ending::carried;
+            }
+            auto offer = [&](const State& to, bool addressed_writes, bool opens, int reports) {
+                const bool writes = carried_writes || addressed_writes;
+                if ((kind.need == Need::required && !writes) || (kind.need == Need::blocked && writes)) {
+                    return;
+                }
+                visit(Transition{static_cast<std::uint8_t>(index_of(to)),
+                                 static_cast<std::uint16_t>(reports * tie_scale + opens),
+                                 Move{static_cast<std::uint8_t>(from), carried_writes == 1, addressed_writes, opens}});
+            };
+            const int written = carried_writes * report_costs.character;
+            // The addressed layer: carry on; or close (perhaps as the run that ends at the
+            // final position), and perhaps open a new run here.
+            if (m.open) {
+                offer(m, true, false, written + report_costs.character);
+            }
+            const int open_cost = (m.addressed ? later_address : first_address) + report_costs.character;
+            for (int close_final = 0; close_final < 2; ++close_final) {
+                State closed = m;
+                if (close_final) {
+                    if (!(m.open && kind.at_final && m.ending == Ending::none)) {
+                        continue;
+                    }
+                    closed.ending = Ending::addressed;
+                }
+                closed.open = false;
+                offer(closed, false, false, written);
+                State opened = closed;
+                opened.open = true;
+                opened.addressed = true;
+                offer(opened, true, true, written + open_cost);
+            }
+        }
     }
 }
 
-// The addressed runs along the order from `cut`, none crossing back over it. With `steps`,
-// the choices are kept so that the runs of a key can be read back.
-void run_dp(const Order& order, const SpaceNeeds& needs, int cut, std::array<int, key_count>& best, Steps* steps) {
+constexpr int transition_count(const PositionKind& kind) {
+    int count = 0;
+    for (int from = 0; from < state_count; ++from) {
+        transitions_from(from, kind, [&](const Transition&) { ++count; });
+    }
+    return count;
+}
+
+constexpr int most_transitions() {
+    int most = 0;
+    for (int need = 0; need < 3; ++need) {
+        for (int at_final = 0; at_final < 2; ++at_final) {
+            for (int first = 0; first < 2; ++first) {
+                const int count = transition_count({static_cast<Need>(need), at_final == 1, first == 1});
+                most = count > most ? count : most;
+            }
+        }
+    }
+    return most;
+}
+
+constexpr int max_transitions = most_transitions();
+static_assert(max_transitions < 256, "a state's transitions are found by 8-bit offsets");
+
+// The transitions at a position of one kind, grouped by the state they leave, so that a
+// sweep looks only at the states it has reached.
+struct TransitionList {
+    std::array<Transition, max_transitions> list{};
+    std::array<std::uint8_t, state_count + 1> begin{};  // of each state's transitions in list
+
+    void fill(const PositionKind& kind) {
+        int count = 0;
+        for (int from = 0; from < state_count; ++from) {
+            begin[static_cast<std::size_t>(from)] = static_cast<std::uint8_t>(count);
+            transitions_from(from, kind, [&](const Transition& t) { list[static_cast<std::size_t>(count++)] = t; });
+        }
+        begin[state_count] = static_cast<std::uint8_t>(count);
+    }
+};
+
+// The transitions of every kind of position: [need][at_final][first].
+struct TransitionTable {
+    std::array<std::array<std::array<TransitionList, 2>, 2>, 3> kinds{};
+
+    TransitionTable() {
+        for (int need = 0; need < 3; ++need) {
+            for (int at_final = 0; at_final < 2; ++at_final) {
+                for (int first = 0; first < 2; ++first) {
+                    kinds[static_cast<std::size_t>(need)][static_cast<std::size_t>(at_final)]
+                         [static_cast<std::size_t>(first)]
+                             .fill({static_cast<Need>(need), at_final == 1, first == 1});
+                }
+            }
+        }
+    }
+    const TransitionList& at(const PositionKind& kind) const {
+        return kinds[static_cast<std::size_t>(kind.need)][kind.at_final ? 1 : 0][kind.first ? 1 : 0];
+    }
+};
+
+// The cheapest plan of each key for one way of crossing the order's end: with `wrapping`,
+// an addressed run is writing at the sweep's start, the one that began last and carries on
+// over the end; without, none crosses it. Runs carried on and addressed may overlap (the
+// carried one cannot choose where it starts).
+struct SweepResult {
+    std::array<int, key_count> cost{};
+    std::array<std::uint8_t, key_count> last_state{};
+};
+
+SweepResult sweep(const Order& order, const TransitionTable& table, bool wrapping, Moves* moves) {
+    const SpaceNeeds& needs = *order.needs;
     const int size = needs.size;
     std::array<int, state_count> now{};
     std::array<int, state_count> next{};
     now.fill(infinite);
-    now[encode({0, 0, 0})] = 0;
+    State first;
+    first.carried = order.counter_here ? Carried::writing : Carried::unused;
+    first.open = wrapping;
+    now[index_of(first)] = 0;
     for (int j = 0; j < size; ++j) {
-        const int p = (cut + j) % size;
-        const Need need = needs.need[static_cast<std::size_t>(p)];
+        const int p = (order.start + j) % size;
+        const TransitionList& kind = table.at({needs.need[static_cast<std::size_t>(p)], p == order.final, j == 0});
         next.fill(infinite);
-        auto relax = [&](int from, const State& to, int cost, Action action, bool ends_final) {
-            const int index = encode(to);
-            if (cost < next[index]) {
-                next[index] = cost;
-                if (steps) {
-                    (*steps)[static_cast<std::size_t>(j + 1)][static_cast<std::size_t>(index)] =
-                        {static_cast<std::uint8_t>(from), action, ends_final};
-                }
-            }
-        };
-        // Carrying a run on first, so that on a tie the run keeps going.
-        if (need != Need::blocked) {
-            for (int from = 0; from < state_count; ++from) {
-                if (now[from] < infinite && decode(from).open) {
-                    relax(from, decode(from), now[from] + 1, act_continue, false);
-                }
-            }
-        }
         for (int from = 0; from < state_count; ++from) {
             if (now[from] >= infinite) {
                 continue;
             }
-            const State s = decode(from);
-            const int cost = now[from];
-            closings(s, p, order, [&](int ending, bool ends_final) {
-                if (need != Need::required) {
-                    relax(from, {0, ending, s.addressed}, cost, act_skip, ends_final);
+            for (int i = kind.begin[static_cast<std::size_t>(from)]; i < kind.begin[static_cast<std::size_t>(from) + 1];
+                 ++i) {
+                const Transition& t = kind.list[static_cast<std::size_t>(i)];
+                const int cost = now[from] + t.cost;
+                if (cost < next[t.to]) {
+                    next[t.to] = cost;
+                    if (moves) {
+                        (*moves)[static_cast<std::size_t>(j)][t.to] = t.move;
+                    }
                 }
-                if (need != Need::blocked) {
-                    relax(from, {1, ending, 1}, cost + addressed_start, act_address, ends_final);
-                }
-            });
+            }
         }
         now = next;
     }
-    // The last run closes where the order wraps back to the cut.
+    // Round the end, back at the start: the carried-on run and an open run end there, or
+    // the open run is the one that crossed into the start.
+    SweepResult result;
+    result.cost.fill(infinite);
+    const bool start_is_final = order.start == order.final;
     for (int from = 0; from < state_count; ++from) {
         if (now[from] >= infinite) {
             continue;
         }
-        const State s = decode(from);
-        closings(s, cut, order, [&](int ending, bool ends_final) {
-            const int key = key_of(ending, s.addressed);
-            if (now[from] < best[key]) {
-                best[key] = now[from];
-                if (steps) {
-                    // Slot 0 is free: it keeps, per key, the state the walk back starts from.
-                    (*steps)[0][static_cast<std::size_t>(key)] = {static_cast<std::uint8_t>(from), act_skip, ends_final};
-                }
+        const State s = state_at(from);
+        auto offer = [&](const Key& key) {
+            const int index = index_of(key);
+            if (now[from] / tie_scale < result.cost[index]) {
+                result.cost[index] = now[from] / tie_scale;
+                result.last_state[index] = static_cast<std::uint8_t>(from);
             }
-        });
-    }
-}
-
-// The best addressed runs for each key over every cut: some run starts at the cut in
-// every plan that has runs, and a run worth having starts at a cell that must be written.
-void solve_runs(const Order& order, const SpaceNeeds& needs, std::array<int, key_count>& cost,
-                std::array<int, key_count>& cut_of) {
-    cost.fill(infinite);
-    bool any_due = false;
-    for (int cut = 0; cut < needs.size; ++cut) {
-        if (needs.need[static_cast<std::size_t>(cut)] != Need::required) {
-            continue;
+        };
+        if (wrapping && (!s.open || !s.addressed)) {
+            continue;  // the crossing run must have begun somewhere in the sweep
         }
-        any_due = true;
-        std::array<int, key_count> best{};
-        best.fill(infinite);
-        run_dp(order, needs, cut, best, nullptr);
-        for (int key = 0; key < key_count; ++key) {
-            if (best[key] < cost[key]) {
-                cost[key] = best[key];
-                cut_of[key] = cut;
+        const bool carried_full = s.carried == Carried::writing;  // it wrote every position
+        const bool carried = carried_full || s.carried == Carried::ended;
+        offer({carried, s.ending, s.addressed});
+        if (s.ending == Ending::none && start_is_final) {
+            if (carried_full) {
+                offer({true, Ending::carried, s.addressed});
+            }
+            if (s.open && !wrapping) {
+                offer({carried, Ending::addressed, s.addressed});
             }
         }
     }
-    if (!any_due) {
-        cost[key_of(0, 0)] = 0;
-        cut_of[key_of(0, 0)] = -1;
-    }
+    return result;
 }
 
-// A space's best plan for each combination of: a carried-on run used, which run (if any)
-// ends at the final position (none, the carried-on one, an addressed one), and whether
-// any addressed run is used.
-constexpr int outcome_keys = 2 * 3 * 2;
-enum Ending : int { ending_none, ending_carried, ending_addressed };
-
-constexpr int outcome_key(int carried, int ending, int addressed) {
-    return (carried * 3 + ending) * 2 + addressed;
-}
-
+// One order's best plan for every key, and which crossing gave it.
 struct Outcome {
-    std::array<int, outcome_keys> cost{};
-    std::array<int, outcome_keys> carried_length{};  // positions the carried-on run writes
-    std::array<int, outcome_keys> cut{};
+    std::array<int, key_count> cost{};
+    std::array<bool, key_count> wrapping{};
+    bool nothing = false;  // the order needs no runs at all
 };
 
-Outcome solve(const Order& order) {
+Outcome solve(const Order& order, const TransitionTable& table) {
     Outcome outcome;
-    outcome.cost.fill(infinite);
-    const SpaceNeeds& needs = *order.needs;
-    const int size = needs.size;
-    auto offer = [&](int key, int cost, int carried_length, int cut) {
-        if (cost < outcome.cost[key]) {
-            outcome.cost[key] = cost;
-            outcome.carried_length[key] = carried_length;
-            outcome.cut[key] = cut;
-        }
-    };
-    std::array<int, key_count> cost{};
-    std::array<int, key_count> cut{};
-    solve_runs(order, needs, cost, cut);
-    for (int ending = 0; ending < 2; ++ending) {
-        for (int addressed = 0; addressed < 2; ++addressed) {
-            const int key = key_of(ending, addressed);
-            if (cost[key] < infinite) {
-                offer(outcome_key(0, ending ? ending_addressed : ending_none, addressed), cost[key], 0, cut[key]);
-            }
-        }
+    // Nothing to write and no run to carry on to the final position: no runs. (An
+    // addressed run made only to end at the final position costs more than setting it.)
+    bool any_required = false;
+    for (int p = 0; p < order.needs->size; ++p) {
+        any_required = any_required || order.needs->need[static_cast<std::size_t>(p)] == Need::required;
     }
-    if (order.counter < 0) {
+    if (!any_required && (order.final < 0 || !order.counter_here)) {
+        outcome.cost.fill(infinite);
+        outcome.cost[index_of(Key{})] = 0;
+        outcome.nothing = true;
         return outcome;
     }
-    // The carried-on run from the counter, ending at the end of a stretch of cells due, or
-    // where it leaves the counter at the final position; what it writes is then done.
-    SpaceNeeds rest = needs;
-    for (int length = 1; length <= size; ++length) {
-        const int p = (order.counter + length - 1) % size;
-        if (needs.need[static_cast<std::size_t>(p)] == Need::blocked) {
-            break;
-        }
-        rest.need[static_cast<std::size_t>(p)] = Need::passable;
-        const int after = (p + 1) % size;
-        const bool stretch_end = needs.need[static_cast<std::size_t>(p)] == Need::required &&
-                                 (length == size || needs.need[static_cast<std::size_t>(after)] != Need::required);
-        const bool at_final = after == order.final;
-        if (!stretch_end && !at_final) {
-            continue;
-        }
-        solve_runs(order, rest, cost, cut);
-        for (int ending = 0; ending < 2; ++ending) {
-            for (int addressed = 0; addressed < 2; ++addressed) {
-                const int key = key_of(ending, addressed);
-                if (cost[key] < infinite) {
-                    offer(outcome_key(1, ending ? ending_addressed : ending_none, addressed), cost[key] + length,
-                          length, cut[key]);
-                }
+    const SweepResult plain = sweep(order, table, false, nullptr);
+    outcome.cost = plain.cost;
+    const int size = order.needs->size;
+    const int before_start = (order.start + size - 1) % size;
+    // A run can cross the sweep's end only where neither side is blocked.
+    if (order.crossable && order.needs->need[static_cast<std::size_t>(before_start)] != Need::blocked &&
+        order.needs->need[static_cast<std::size_t>(order.start)] != Need::blocked) {
+        const SweepResult crossing = sweep(order, table, true, nullptr);
+        for (int key = 0; key < key_count; ++key) {
+            if (crossing.cost[key] < outcome.cost[key]) {
+                outcome.cost[key] = crossing.cost[key];
+                outcome.wrapping[key] = true;
             }
-        }
-        if (at_final && cost[key_of(0, 0)] == 0) {
-            offer(outcome_key(1, ending_carried, 0), length, length, -1);
         }
     }
     return outcome;
@@ -238,66 +385,179 @@ struct Traced {
     int ending = -1;  // index of the run that ends at the final position
 };
 
-// The runs of one key, read back from the DP's choices at its cut.
-Traced trace(const Order& order, Space space, const Outcome& outcome, int key) {
+// The runs of one key, read back from the sweep's moves: the carried-on run first, then
+// the addressed runs in address order.
+Traced trace(const Order& order, const TransitionTable& table, const Outcome& outcome, int key) {
     Traced traced;
-    const int size = order.needs->size;
-    const int carried = outcome.carried_length[key];
-    SpaceNeeds rest = *order.needs;
-    if (carried > 0) {
-        traced.runs[0] = {space, static_cast<std::int16_t>(order.counter), static_cast<std::int16_t>(carried), false};
-        traced.count = 1;
-        if ((key / 2) % 3 == ending_carried) {
-            traced.ending = 0;
-        }
-        for (int i = 0; i < carried; ++i) {
-            rest.need[static_cast<std::size_t>((order.counter + i) % size)] = Need::passable;
-        }
-    }
-    const int cut = outcome.cut[key];
-    if (cut < 0) {
+    if (outcome.nothing) {
         return traced;
     }
-    Steps steps{};
-    std::array<int, key_count> best{};
-    best.fill(infinite);
-    run_dp(order, rest, cut, best, &steps);
-    const int dp_key = key_of((key / 2) % 3 == ending_addressed, key % 2);
-    const Step last = steps[0][static_cast<std::size_t>(dp_key)];
-    int state = last.from;
-    bool closes_final = last.ends_final;
-    // Walk back; runs come out last first.
-    std::array<Run, max_runs> reversed{};
-    int reversed_count = 0;
-    int reversed_ending = -1;
-    int run_end = -1;  // one past the run's last position (in steps from the cut), while in a run
-    for (int j = size; j > 0; --j) {
-        const Step step = steps[static_cast<std::size_t>(j)][static_cast<std::size_t>(state)];
-        if (decode(state).open && run_end < 0) {
-            run_end = j;
-            if (closes_final) {
-                reversed_ending = reversed_count;
+    const int size = order.needs->size;
+    Moves moves{};
+    const SweepResult result = sweep(order, table, outcome.wrapping[key], &moves);
+    std::array<bool, max_positions> carried_writes{};
+    std::array<bool, max_positions> addressed_writes{};
+    std::array<bool, max_positions> opens{};
+    int state = result.last_state[key];
+    for (int j = size - 1; j >= 0; --j) {
+        const Move& move = moves[static_cast<std::size_t>(j)][static_cast<std::size_t>(state)];
+        carried_writes[static_cast<std::size_t>(j)] = move.carried_writes;
+        addressed_writes[static_cast<std::size_t>(j)] = move.addressed_writes;
+        opens[static_cast<std::size_t>(j)] = move.opens;
+        state = move.from;
+    }
+    auto add = [&](int j, int length, bool addressed) {
+        const int start = (order.start + j) % size;
+        traced.runs[static_cast<std::size_t>(traced.count)] = {order.space, static_cast<std::int16_t>(start),
+                                                                static_cast<std::int16_t>(length), addressed};
+        if ((start + length) % size == order.final && traced.ending < 0 &&
+            key_at(key).ending == (addressed ? Ending::addressed : Ending::carried)) {
+            traced.ending = traced.count;
+        }
+        ++traced.count;
+    };
+    int carried_length = 0;
+    while (carried_length < size && carried_writes[static_cast<std::size_t>(carried_length)]) {
+        ++carried_length;
+    }
+    if (carried_length > 0) {
+        add(0, carried_length, false);
+    }
+    // In address order, whatever the sweep's start.
+    for (int p = 0; p < size; ++p) {
+        const int j = (p - order.start + size) % size;
+        if (!opens[static_cast<std::size_t>(j)]) {
+            continue;
+        }
+        int length = 1;
+        while (length < size) {
+            const auto at = static_cast<std::size_t>((j + length) % size);
+            if (!addressed_writes[at] || opens[at]) {
+                break;
+            }
+            ++length;
+        }
+        add(j, length, true);
+    }
+    return traced;
+}
+
+// A stretch of the flush that needs one register throughout (a run carried on is all
+// data, an instruction is all instruction) or begins with one and ends with the other
+// (addressed runs: address first, characters last). Its own reports are those not already
+// in an order's cost.
+struct Block {
+    Register enters;
+    Register leaves;
+    int reports;
+    int runs_before;  // the plan's runs sent before this block; all_runs after the addressed ones
+};
+
+constexpr int all_runs = max_runs;
+
+// The reports of a sequence of blocks from where RS stands: each block's own, and a
+// register change wherever a block needs the other RS (always after an unknown one).
+int walk(Register last, const Block* blocks, int count) {
+    int reports = 0;
+    for (int i = 0; i < count; ++i) {
+        if (blocks[i].enters != last || last == Register::unknown) {
+            reports += report_costs.register_change;
+        }
+        reports += blocks[i].reports;
+        last = blocks[i].leaves;
+    }
+    return reports;
+}
+
+constexpr int max_blocks = 6;
+
+struct Combination {
+    int cost = infinite;
+    bool clear = false;
+    int dd_key = 0;
+    int cg_key = 0;
+    bool set_final = false;
+    int control_at_block = -1;  // the display control goes before this block, -1 for none
+    std::array<Block, max_blocks> blocks{};
+    int block_count = 0;
+};
+
+// Weighs one pair of keys, with or without a clear, and keeps it when it is the cheapest yet.
+void weigh(const Problem& problem, bool clear, int dd_key, int dd_cost, int cg_key, int cg_cost,
+           Combination& best) {
+    const Key dd = key_at(dd_key);
+    const Key cg = key_at(cg_key);
+    const bool addressed = dd.addressed || cg.addressed;
+    if (dd.ending == Ending::carried && addressed) {
+        return;  // the carried-on run goes first: it ends the flush only alone
+    }
+    const bool cursor = problem.final_position >= 0;
+    // Where the counter stands when nothing after it moves it.
+    const bool counter_at_final =
+        clear ? problem.final_position == 0
+              : problem.counter >= 0 && problem.counter_space == Space::ddram && problem.counter == problem.final_position;
+    const bool moved = dd.carried || addressed || (cg.carried && !clear);
+    const bool set_final = cursor && dd.ending == Ending::none && (moved || !counter_at_final);
+
+    Combination c;
+    c.clear = clear;
+    c.dd_key = dd_key;
+    c.cg_key = cg_key;
+    c.set_final = set_final;
+    int runs = 0;
+    auto add = [&](Register enters, Register leaves, int reports, int block_runs) {
+        c.blocks[static_cast<std::size_t>(c.block_count++)] = {enters, leaves, reports, runs};
+        runs = block_runs == all_runs ? all_runs : runs + block_runs;
+    };
+    // A CGRAM run carried on from the counter goes before the clear, which moves the counter.
+    if (clear && cg.carried) {
+        add(Register::data, Register::data, 0, 1);
+    }
+    if (clear) {
+        add(Register::instruction, Register::instruction, clear_reports(problem.delay_mult), 0);
+    }
+    if (dd.carried || (cg.carried && !clear)) {
+        add(Register::data, Register::data, 0, 1);
+    }
+    if (addressed) {
+        add(Register::instruction, Register::data, 0, all_runs);
+    }
+    if (set_final) {
+        add(Register::instruction, Register::instruction, report_costs.instruction, 0);
+    }
+    // Each order counts its first addressed run as the flush's first; when both have
+    // some, the later order's first also comes after data.
+    const int orders = dd_cost + cg_cost + (dd.addressed && cg.addressed ? report_costs.register_change : 0);
+    if (!problem.display_control) {
+        c.cost = orders + walk(problem.last_register, c.blocks.data(), c.block_count);
+    } else {
+        // The display control goes wherever it costs least: beside another instruction
+        // it needs no register change of its own. Before the clear and after it are alike.
+        for (int at = 0; at <= c.block_count; ++at) {
+            std::array<Block, max_blocks + 1> with{};
+            int count = 0;
+            for (int i = 0; i < c.block_count; ++i) {
+                if (i == at) {
+                    with[static_cast<std::size_t>(count++)] = {Register::instruction, Register::instruction,
+                                                               report_costs.instruction,
+                                                               c.blocks[static_cast<std::size_t>(i)].runs_before};
+                }
+                with[static_cast<std::size_t>(count++)] = c.blocks[static_cast<std::size_t>(i)];
+            }
+            if (at == c.block_count) {
+                with[static_cast<std::size_t>(count++)] = {Register::instruction, Register::instruction,
+                                                           report_costs.instruction, all_runs};
+            }
+            const int cost = orders + walk(problem.last_register, with.data(), count);
+            if (cost < c.cost) {
+                c.cost = cost;
+                c.control_at_block = at;
             }
         }
-        if (step.action == act_address) {
-            reversed[static_cast<std::size_t>(reversed_count++)] = {
-                space, static_cast<std::int16_t>((cut + j - 1) % size), static_cast<std::int16_t>(run_end - (j - 1)),
-                true};
-            run_end = -1;
-        }
-        // What closed before position j-1 ended at the final position when this step says so.
-        closes_final = step.ends_final;
-        state = step.from;
     }
-    for (int i = 0; i < reversed_count; ++i) {
-        traced.runs[static_cast<std::size_t>(traced.count + i)] =
-            reversed[static_cast<std::size_t>(reversed_count - 1 - i)];
+    if (c.cost < best.cost) {
+        best = c;
     }
-    if (reversed_ending >= 0) {
-        traced.ending = traced.count + reversed_count - 1 - reversed_ending;
-    }
-    traced.count += reversed_count;
-    return traced;
 }
 
 }  // namespace
@@ -312,84 +572,68 @@ std::uint8_t ddram_address(int position) {
 
 Plan plan_flush(const Problem& problem) {
     const bool counter_known = problem.counter >= 0;
-    const Order ddram{&problem.ddram, counter_known && problem.counter_space == Space::ddram ? problem.counter : -1,
-                      problem.final_position};
-    const Order cgram{&problem.cgram, counter_known && problem.counter_space == Space::cgram ? problem.counter : -1,
-                      -1};
-    const Outcome dd = solve(ddram);
-    const Outcome cg = solve(cgram);
-    const bool cursor = problem.final_position >= 0;
-    const bool counter_at_final = counter_known && problem.counter_space == Space::ddram &&
-                                  problem.counter == problem.final_position;
-    const Register last = problem.last_register;
-
-    struct Choice {
-        int cost = infinite;
-        int dd_key = 0;
-        int cg_key = 0;
-        bool final = false;
-        bool control_first = false;
-        bool control_alone = false;
-    } best;
-
-    for (int dd_key = 0; dd_key < outcome_keys; ++dd_key) {
-        if (dd.cost[dd_key] >= infinite) {
-            continue;
+    auto order_of = [&](const SpaceNeeds& needs, Space space, bool counter_here, int start, int final) {
+        Order order;
+        order.needs = &needs;
+        order.space = space;
+        order.counter_here = counter_here;
+        order.start = counter_here ? start : 0;
+        order.final = final;
+        if (!counter_here) {
+            order.crossable = !uncrossed_place(needs, final, order.start);
         }
-        const int dd_carried = dd_key / 6;
-        const int ending = (dd_key / 2) % 3;
-        const int dd_addressed = dd_key % 2;
-        for (int cg_key = 0; cg_key < outcome_keys; ++cg_key) {
-            if (cg.cost[cg_key] >= infinite) {
-                continue;
+        return order;
+    };
+    const bool counter_in_ddram = counter_known && problem.counter_space == Space::ddram;
+    const bool counter_in_cgram = counter_known && problem.counter_space == Space::cgram;
+    const Order ddram = order_of(problem.ddram, Space::ddram, counter_in_ddram, problem.counter, problem.final_position);
+    const Order cgram = order_of(problem.cgram, Space::cgram, counter_in_cgram, problem.counter, -1);
+    // After a clear the counter is at 0x00, position 0.
+    const Order cleared = order_of(problem.ddram_cleared, Space::ddram, true, 0, problem.final_position);
+
+    const TransitionTable table;
+    const Outcome dd = solve(ddram, table);
+    const Outcome cg = solve(cgram, table);
+    Combination best;
+    for (int dd_key = 0; dd_key < key_count; ++dd_key) {
+        for (int cg_key = 0; cg_key < key_count; ++cg_key) {
+            if (dd.cost[dd_key] < infinite && cg.cost[cg_key] < infinite) {
+                weigh(problem, false, dd_key, dd.cost[dd_key], cg_key, cg.cost[cg_key], best);
             }
-            const int cg_carried = cg_key / 6;
-            const int cg_addressed = cg_key % 2;
-            const int carried = dd_carried | cg_carried;
-            const int addressed = dd_addressed | cg_addressed;
-            // The carried-on run comes first; it can end the flush only when it is alone.
-            if (ending == ending_carried && addressed) {
-                continue;
-            }
-            const bool no_runs = !carried && !addressed;
-            const bool final = cursor && ending == ending_none && !(no_runs && counter_at_final);
-            const bool alone = problem.display_control && !addressed && !final;
-            const int blocks = 2 * addressed + carried + final + alone;  // addressed runs beyond one are in the DP's cost
-            int cost = 0;
-            bool first = false;
-            if (blocks > 0) {
-                // The register of the first block: a carried-on run begins in data, anything
-                // else with an instruction; display control alone may go either side of it.
-                int first_differs = 0;
-                if (carried) {
-                    if (alone) {
-                        first = last == Register::instruction;
-                        first_differs = last == Register::unknown;
-                    } else {
-                        first_differs = last != Register::data;
-                    }
-                } else {
-                    first_differs = last != Register::instruction;
+        }
+    }
+    // A clear costs at least its own reports and a character for each cell it leaves to
+    // write: weigh it only when that could still win.
+    Outcome dd_cleared;
+    int least_with_clear = clear_reports(problem.delay_mult);
+    for (int p = 0; p < problem.ddram_cleared.size; ++p) {
+        if (problem.ddram_cleared.need[static_cast<std::size_t>(p)] == Need::required) {
+            least_with_clear += report_costs.character;
+        }
+    }
+    if (problem.clear_allowed && least_with_clear < best.cost) {
+        dd_cleared = solve(cleared, table);
+        for (int dd_key = 0; dd_key < key_count; ++dd_key) {
+            for (int cg_key = 0; cg_key < key_count; ++cg_key) {
+                if (dd_cleared.cost[dd_key] < infinite && cg.cost[cg_key] < infinite) {
+                    weigh(problem, true, dd_key, dd_cleared.cost[dd_key], cg_key, cg.cost[cg_key], best);
                 }
-                cost = dd.cost[dd_key] + cg.cost[cg_key] + carried + 2 * final + alone + problem.display_control - 1 +
-                       first_differs;
-            }
-            if (cost < best.cost) {
-                best = {cost, dd_key, cg_key, final, first, alone};
             }
         }
     }
 
     Plan result;
     result.cost = best.cost;
-    result.set_final = best.final;
+    result.set_final = best.set_final;
+    result.clear = best.clear;
     result.display_control = problem.display_control;
-    const Traced dd_runs = trace(ddram, Space::ddram, dd, best.dd_key);
-    const Traced cg_runs = trace(cgram, Space::cgram, cg, best.cg_key);
+    const Traced dd_runs = trace(best.clear ? cleared : ddram, table, best.clear ? dd_cleared : dd, best.dd_key);
+    const Traced cg_runs = trace(cgram, table, cg, best.cg_key);
     auto add = [&](const Run& run) { result.runs[static_cast<std::size_t>(result.run_count++)] = run; };
-    // The carried-on run first, then CGRAM, then DDRAM with the run that ends at the
-    // final position last.
-    for (const Traced* traced : {&dd_runs, &cg_runs}) {
+    // The blocks in order: a CGRAM run carried on (before a clear, or the one carried-on
+    // run), DDRAM's carried-on run, CGRAM's addressed runs, then DDRAM's with the run that
+    // ends at the final position last.
+    for (const Traced* traced : {&cg_runs, &dd_runs}) {
         for (int i = 0; i < traced->count; ++i) {
             if (!traced->runs[static_cast<std::size_t>(i)].addressed) {
                 add(traced->runs[static_cast<std::size_t>(i)]);
@@ -399,7 +643,7 @@ Plan plan_flush(const Problem& problem) {
     for (const Traced* traced : {&cg_runs, &dd_runs}) {
         for (int i = 0; i < traced->count; ++i) {
             const Run& run = traced->runs[static_cast<std::size_t>(i)];
-            if (run.addressed && i != traced->ending) {
+            if (run.addressed && !(traced == &dd_runs && i == traced->ending)) {
                 add(run);
             }
         }
@@ -407,20 +651,14 @@ Plan plan_flush(const Problem& problem) {
     if (dd_runs.ending >= 0 && dd_runs.runs[static_cast<std::size_t>(dd_runs.ending)].addressed) {
         add(dd_runs.runs[static_cast<std::size_t>(dd_runs.ending)]);
     }
-    if (result.display_control) {
-        if (best.control_alone) {
-            result.display_control_at = best.control_first ? 0 : result.run_count;
-        } else {
-            result.display_control_at = result.run_count;
-            for (int i = 0; i < result.run_count; ++i) {
-                if (result.runs[static_cast<std::size_t>(i)].addressed) {
-                    result.display_control_at = i;
-                    break;
-                }
-            }
-        }
+    result.clear_at = best.clear && key_at(best.cg_key).carried ? 1 : 0;
+    if (problem.display_control) {
+        const int before = best.control_at_block < best.block_count
+                               ? best.blocks[static_cast<std::size_t>(best.control_at_block)].runs_before
+                               : all_runs;
+        result.display_control_at = before < result.run_count ? before : result.run_count;
     }
     return result;
 }
 
-}  // namespace panel::flush
+}  // namespace morvel::panel::flush

@@ -1,15 +1,19 @@
 // The cheapest way to bring the panel from what it shows to what is wanted, counted in
-// board reports: each character or CGRAM row written costs one, each instruction one,
-// and each change of RS between an instruction and a character one more (the port-1
-// write the driver makes when the control image changes).
+// board reports (report_costs below): each character or CGRAM row written costs one, each
+// instruction one, each change of RS between an instruction and a character one more (the
+// port-1 write the driver makes when the control image changes), and a clear also its
+// execution wait, in the reports the board would have carried in that time.
 //
 // The controller writes where its address counter points and steps it up after every
 // write, so a plan is a set of runs along the address order, each started by setting
 // the address (or, for one run, by carrying on where the counter stands), which may
 // resend unchanged cells across a gap when that is cheaper than a new address. Display
 // memory and character-generator memory are two such orders: DDRAM 0x00-0x27 then
-// 0x40-0x67 and round to 0x00, CGRAM 0x00-0x3F and round. A small dynamic programme
-// over each order, tried from every place a run can start, gives the exact minimum.
+// 0x40-0x67 and round to 0x00, CGRAM 0x00-0x3F and round. A plan may also begin with the
+// controller's clear, after which every DDRAM cell holds a blank and the counter is at
+// 0x00, while CGRAM, the entry mode and the display control stay as they were. One sweep
+// along each order per way of crossing its end gives the exact minimum in time linear in
+// the positions.
 //
 // No heap: fixed arrays only, as morvel-lcd.exe has no C++ runtime.
 #pragma once
@@ -17,12 +21,32 @@
 #include <array>
 #include <cstdint>
 
-namespace panel::flush {
+#include "hd44780_instructions.h"
+
+namespace morvel::panel::flush {
+
+// The board reports each step of a flush costs; every cost the planner weighs is made of
+// these.
+struct ReportCosts {
+    int instruction = 1;
+    int character = 1;         // a DDRAM character or a CGRAM row
+    int register_change = 1;   // the port-1 write before a transfer with the other RS
+    int clear_wait_ms = 2;     // the controller's execution time of a clear, rounded up
+    int ms_per_report = 1;     // a board at full speed
+};
+inline constexpr ReportCosts report_costs{};
+
+// A clear: its instruction and its execution wait, which the bus stretches by its delay
+// multiplier, in report times.
+constexpr int clear_reports(int delay_mult) {
+    const int wait_ms = report_costs.clear_wait_ms * (delay_mult < 1 ? 1 : delay_mult);
+    return report_costs.instruction + (wait_ms + report_costs.ms_per_report - 1) / report_costs.ms_per_report;
+}
 
 enum class Space : std::uint8_t { ddram, cgram };
 
-inline constexpr int ddram_positions = 80;
-inline constexpr int cgram_positions = 64;
+inline constexpr int ddram_positions = hd44780::ddram_positions;
+inline constexpr int cgram_positions = hd44780::cgram_positions;
 inline constexpr int max_positions = ddram_positions;
 
 // Position in address order: DDRAM positions 0-39 are 0x00-0x27, 40-79 are 0x40-0x67.
@@ -38,7 +62,7 @@ struct SpaceNeeds {
     int size = 0;
 };
 
-// Where the panel's RS stands before the flush, from the driver's last control image.
+// Where the panel's RS stands before the flush, from the bus's last control image.
 enum class Register : std::uint8_t { instruction, data, unknown };
 
 struct Problem {
@@ -51,6 +75,11 @@ struct Problem {
     // DDRAM position the counter must end at (a cursor is shown there), or -1.
     int final_position = -1;
     bool display_control = false;  // the display-control instruction must be sent
+    // Whether a clear may be weighed, and what DDRAM needs once every cell holds a blank
+    // (the cells wanted other than blank).
+    bool clear_allowed = false;
+    SpaceNeeds ddram_cleared;
+    int delay_mult = 1;  // the bus's: the clear's wait is this many times its least
 };
 
 struct Run {
@@ -62,18 +91,20 @@ struct Run {
 
 inline constexpr int max_runs = ddram_positions / 2 + cgram_positions / 2 + 1;
 
-// The order to send things in: display control when `display_control_at` is reached
-// (before run n's address, or after the last run when n == run_count), the runs, then the
-// final address when `set_final` is set.
+// The order to send things in: before run n, the clear when `clear_at` is n, then display
+// control when `display_control_at` is n (n == run_count: after the last run); the runs;
+// then the final address when `set_final` is set.
 struct Plan {
     std::array<Run, max_runs> runs{};
     int run_count = 0;
+    bool clear = false;
+    int clear_at = 0;
     bool display_control = false;
     int display_control_at = 0;
     bool set_final = false;
-    int cost = 0;  // reports
+    int cost = 0;  // reports, a clear's wait included
 };
 
 Plan plan_flush(const Problem& problem);
 
-}  // namespace panel::flush
+}  // namespace morvel::panel::flush

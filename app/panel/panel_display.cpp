@@ -5,15 +5,12 @@
 #include "flush_plan.h"
 #include "panel_driver.h"
 #include "panel_glyphs.h"
-#include "panel_outlet.h"
 #include "panel_script.h"
 
-namespace panel {
+namespace morvel::panel {
 namespace {
 
 constexpr std::uint8_t blank = 0x20;
-constexpr std::int16_t set_cgram_address = 0x40;
-constexpr std::int16_t set_ddram_address = 0x80;
 constexpr int user_codes = 16;  // 0x00-0x0F show the eight slots twice
 constexpr int promille_whole = 1000;
 
@@ -23,9 +20,10 @@ std::uint8_t glyph_bits(std::uint8_t row) {
 
 }  // namespace
 
-Display::Display(Geometry geometry, BoardLink& link, PanelState state)
+Display::Display(Geometry geometry, BoardLink& link, PanelBus bus, PanelState state)
     : geometry_(is_supported(geometry) ? geometry : default_geometry),
       link_(link),
+      bus_(bus),
       start_needed_(state == PanelState::unknown) {
     wanted_.fill(blank);
     cell_at_position_.fill(-1);
@@ -208,19 +206,20 @@ void Display::forget_panel() {
 }
 
 bool Display::flush() {
-    forget_panel_write_failure();
+    bus_.forget_failure();
     planned_reports_ = 0;
     if (reconnect_needed_) {
-        if (!link_.reconnect()) {
+        if (!link_.reconnect(bus_)) {
             return false;
         }
         reconnect_needed_ = false;
     }
+    bus_.select_row();
     if (start_needed_) {
         // The driver's init clears the panel, leaves the counter at 0x00 and the cursor
         // off; CGRAM keeps whatever it held.
-        panel_script::start();
-        if (panel_write_failed()) {
+        panel_script::start(bus_);
+        if (bus_.failed()) {
             forget_panel();
             return false;
         }
@@ -234,7 +233,7 @@ bool Display::flush() {
         counter_position_ = 0;
     }
     send_plan();
-    if (panel_write_failed()) {
+    if (bus_.failed()) {
         forget_panel();
         return false;
     }
@@ -276,9 +275,9 @@ void Display::send_plan() {
         problem.counter_space = counter_ == Counter::ddram ? flush::Space::ddram : flush::Space::cgram;
         problem.counter = counter_position_;
     }
-    problem.last_register = last_control == lcd_control_image(0)   ? flush::Register::instruction
-                            : last_control == lcd_control_image(1) ? flush::Register::data
-                                                                   : flush::Register::unknown;
+    problem.last_register = bus_.control_image == lcd_control_image(bus_, 0)   ? flush::Register::instruction
+                            : bus_.control_image == lcd_control_image(bus_, 1) ? flush::Register::data
+                                                                               : flush::Register::unknown;
     const Cursor cursor = effective_cursor();
     if (cursor != Cursor::off) {
         problem.final_position = flush::ddram_position(cell_address(geometry_, cursor_column_, cursor_line_));
@@ -289,7 +288,7 @@ void Display::send_plan() {
     planned_reports_ = plan.cost;
     auto send_display_control = [&] {
         // The underline is the controller's cursor; the block is its blinking cell.
-        lcd_display_control(1, cursor == Cursor::underline ? 1 : 0, cursor == Cursor::block ? 1 : 0);
+        lcd_display_control(bus_, 1, cursor == Cursor::underline ? 1 : 0, cursor == Cursor::block ? 1 : 0);
         cursor_shown_ = cursor;
         cursor_shown_known_ = true;
     };
@@ -301,15 +300,15 @@ void Display::send_plan() {
         const bool ddram = run.space == flush::Space::ddram;
         const int size = ddram ? flush::ddram_positions : flush::cgram_positions;
         if (run.addressed) {
-            lcd_write_instruction(ddram ? static_cast<std::int16_t>(set_ddram_address | flush::ddram_address(run.start))
-                                        : static_cast<std::int16_t>(set_cgram_address | run.start));
+            lcd_write_instruction(bus_, ddram ? static_cast<std::int16_t>(hd44780::set_ddram_address | flush::ddram_address(run.start))
+                                              : static_cast<std::int16_t>(hd44780::set_cgram_address | run.start));
         }
         for (int step = 0; step < run.length; ++step) {
             const int position = (run.start + step) % size;
             if (ddram) {
                 const int cell = cell_at_position_[static_cast<std::size_t>(position)];
                 const std::uint8_t code = cell >= 0 ? wanted_[static_cast<std::size_t>(cell)] : blank;
-                lcd_write_data(code);
+                lcd_write_data(bus_, code);
                 if (cell >= 0) {
                     shown_[static_cast<std::size_t>(cell)] = code;
                 }
@@ -319,7 +318,7 @@ void Display::send_plan() {
                 if (glyph_owner_[slot] != Owner::none) {
                     glyphs_shown_[slot][row] = glyphs_wanted_[slot][row];
                 }
-                lcd_write_data(glyphs_shown_[slot][row]);
+                lcd_write_data(bus_, glyphs_shown_[slot][row]);
             }
         }
         counter_ = ddram ? Counter::ddram : Counter::cgram;
@@ -329,7 +328,7 @@ void Display::send_plan() {
         send_display_control();
     }
     if (plan.set_final) {
-        lcd_write_instruction(static_cast<std::int16_t>(set_ddram_address | flush::ddram_address(problem.final_position)));
+        lcd_write_instruction(bus_, static_cast<std::int16_t>(hd44780::set_ddram_address | flush::ddram_address(problem.final_position)));
         counter_ = Counter::ddram;
         counter_position_ = problem.final_position;
     }
@@ -342,4 +341,4 @@ void Display::send_plan() {
     }
 }
 
-}  // namespace panel
+}  // namespace morvel::panel

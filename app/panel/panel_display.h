@@ -9,17 +9,19 @@
 #include <span>
 #include <string_view>
 
+#include "hd44780_instructions.h"
+#include "panel_bus.h"
 #include "panel_geometry.h"
 
-namespace panel {
+namespace morvel::panel {
 
-// What the display needs of the board beyond the driver's writes, which leave through the
-// checked outlet (panel_outlet.h) so that a failed one is seen.
+// What the display needs of the board beyond the driver's writes, which leave through its
+// bus so that a failed one is seen.
 class BoardLink {
 public:
-    // After a failed write: find the board again (uio_find) and select it. False while it
-    // is away; the flush then reports that it did not reach the board.
-    virtual bool reconnect() = 0;
+    // After a failed write: find the board again (uio_find) and point the bus at its row.
+    // False while it is away; the flush then reports that it did not reach the board.
+    virtual bool reconnect(PanelBus& bus) = 0;
 
 protected:
     ~BoardLink() = default;
@@ -55,10 +57,14 @@ enum class PanelState {
 
 class Display {
 public:
-    // A geometry is_supported() refuses is taken as the default 16x2: check it first.
-    Display(Geometry geometry, BoardLink& link, PanelState state = PanelState::unknown);
+    // A geometry is_supported() refuses is taken as the default 16x2: check it first. The
+    // display owns the bus: its row is selected before every flush.
+    Display(Geometry geometry, BoardLink& link, PanelBus bus, PanelState state = PanelState::unknown);
 
     Geometry geometry() const { return geometry_; }
+    // The panel's bus, for the program's own sequences on the same panel (and its waits).
+    PanelBus& bus() { return bus_; }
+    const PanelBus& bus() const { return bus_; }
 
     // The wanted frame. Positions are 0-based; text is panel codes, clipped to the frame.
     void clear();
@@ -120,12 +126,13 @@ private:
 
     Geometry geometry_;
     BoardLink& link_;
+    PanelBus bus_;
     bool reconnect_needed_ = false;
     bool start_needed_ = false;
     bool shown_known_ = false;
     std::array<std::uint8_t, max_cells> wanted_{};
     std::array<std::uint8_t, max_cells> shown_{};
-    std::array<std::int8_t, 80> cell_at_position_{};  // DDRAM position to cell, -1 for none
+    std::array<std::int8_t, hd44780::ddram_positions> cell_at_position_{};  // DDRAM position to cell, -1 for none
     std::array<GlyphRows, custom_slots> glyphs_wanted_{};
     std::array<GlyphRows, custom_slots> glyphs_shown_{};
     std::array<Owner, custom_slots> glyph_owner_{};
@@ -144,4 +151,4 @@ private:
     int index(int column, int line) const { return line * geometry_.columns + column; }
 };
 
-}  // namespace panel
+}  // namespace morvel::panel

@@ -3,31 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "panel_outlet.h"
-#include "panel_wait.h"
+#include "hd44780_instructions.h"
 
-std::int16_t aux_line = 0;
-std::int16_t last_control = 0;
-
+namespace morvel::panel {
 namespace {
-
-// HD44780 instructions, each with its flag bits.
-namespace instruction {
-constexpr std::int16_t clear_display = 0x01;
-constexpr std::int16_t entry_mode_set = 0x04;  // I/D 2, S 1
-constexpr std::int16_t entry_increment = 2;
-constexpr std::int16_t entry_shift = 1;
-constexpr std::int16_t display_control = 0x08;  // D 4, C 2, B 1
-constexpr std::int16_t display_on = 4;
-constexpr std::int16_t cursor_on = 2;
-constexpr std::int16_t blink_on = 1;
-constexpr std::int16_t function_set = 0x20;  // DL 16, N 8, F 4
-constexpr std::int16_t eight_bit_bus = 16;
-constexpr std::int16_t two_lines = 8;
-constexpr std::int16_t tall_font = 4;
-constexpr std::int16_t set_ddram_address = 0x80;
-constexpr std::int16_t wake_up = 0x30;  // function set, 8-bit, as the reset-by-instruction sequence wants it
-}  // namespace instruction
 
 // Port-1 control image.
 namespace control {
@@ -48,7 +27,6 @@ constexpr std::int16_t address_increments = 1;
 constexpr std::int16_t no_display_shift = 0;
 }  // namespace mode
 
-constexpr std::int16_t line_1_address = 0x40;
 constexpr std::int16_t last_column = 15;
 constexpr std::int16_t last_line = 1;
 
@@ -71,80 +49,82 @@ std::int32_t extended_code(std::int16_t select_mask) {
     }
 }
 
-std::int16_t transfer_image(std::int16_t register_select) {
-    return static_cast<std::int16_t>(control::transfer_marker + control::aux_line_bit * aux_line + register_select);
+std::int16_t flag(std::int16_t bit, std::int16_t on) {
+    return static_cast<std::int16_t>(bit * on);
 }
 
 }  // namespace
 
-void lcd_transfer(std::int16_t value, std::int16_t control_image, std::int16_t select_mask) {
-    if (control_image != last_control) {
-        panel_out(control_port, control_image, plain);
+void lcd_transfer(PanelBus& bus, std::int16_t value, std::int16_t control_image, std::int16_t select_mask) {
+    if (control_image != bus.control_image) {
+        bus.out(control_port, control_image, plain);
     }
-    panel_out(extended_code(select_mask), value, extended);
-    last_control = control_image;
+    bus.out(extended_code(select_mask), value, extended);
+    bus.control_image = control_image;
 }
 
-std::int16_t lcd_control_image(std::int16_t register_select) {
-    return transfer_image(register_select);
+std::int16_t lcd_control_image(const PanelBus& bus, std::int16_t register_select) {
+    return static_cast<std::int16_t>(control::transfer_marker + control::aux_line_bit * bus.aux_line + register_select);
 }
 
-void lcd_write_instruction(std::int16_t value) {
-    lcd_transfer(value, transfer_image(0), panel_select_mask);
+void lcd_write_instruction(PanelBus& bus, std::int16_t value) {
+    lcd_transfer(bus, value, lcd_control_image(bus, 0), panel_select_mask);
 }
 
-void lcd_write_data(std::int16_t value) {
-    lcd_transfer(value, transfer_image(control::register_select), panel_select_mask);
+void lcd_write_data(PanelBus& bus, std::int16_t value) {
+    lcd_transfer(bus, value, lcd_control_image(bus, control::register_select), panel_select_mask);
 }
 
-void lcd_control_idle() {
-    panel_out(control_port, control::aux_line_bit * aux_line, plain);
+void lcd_control_idle(PanelBus& bus) {
+    bus.out(control_port, control::aux_line_bit * bus.aux_line, plain);
 }
 
-void lcd_clear() {
-    lcd_write_instruction(instruction::clear_display);
+void lcd_clear(PanelBus& bus) {
+    lcd_write_instruction(bus, hd44780::clear_display);
+    bus.settle_after_clear();
 }
 
-void lcd_entry_mode(std::int16_t increment, std::int16_t shift) {
-    lcd_write_instruction(static_cast<std::int16_t>(instruction::entry_mode_set +
-                                                    instruction::entry_increment * increment +
-                                                    instruction::entry_shift * shift));
+// The flags are added as they come, as the controller's bits: an argument above 1 spills
+// into the next instruction's bits, as it always has.
+void lcd_entry_mode(PanelBus& bus, std::int16_t increment, std::int16_t shift) {
+    lcd_write_instruction(bus, static_cast<std::int16_t>(hd44780::entry_mode_set + flag(hd44780::entry_increment, increment) +
+                                                         flag(hd44780::entry_shift, shift)));
 }
 
-void lcd_display_control(std::int16_t display, std::int16_t cursor, std::int16_t blink) {
-    lcd_write_instruction(static_cast<std::int16_t>(instruction::display_control + instruction::display_on * display +
-                                                    instruction::cursor_on * cursor + instruction::blink_on * blink));
+void lcd_display_control(PanelBus& bus, std::int16_t display, std::int16_t cursor, std::int16_t blink) {
+    lcd_write_instruction(bus, static_cast<std::int16_t>(hd44780::display_control + flag(hd44780::display_on, display) +
+                                                         flag(hd44780::cursor_on, cursor) + flag(hd44780::blink_on, blink)));
 }
 
-void lcd_function_set(std::int16_t eight_bit, std::int16_t two_lines, std::int16_t tall_font) {
-    lcd_write_instruction(static_cast<std::int16_t>(instruction::function_set + instruction::eight_bit_bus * eight_bit +
-                                                    instruction::two_lines * two_lines +
-                                                    instruction::tall_font * tall_font));
+void lcd_function_set(PanelBus& bus, std::int16_t eight_bit, std::int16_t two_lines, std::int16_t tall_font) {
+    lcd_write_instruction(bus, static_cast<std::int16_t>(hd44780::function_set + flag(hd44780::eight_bit_bus, eight_bit) +
+                                                         flag(hd44780::two_lines, two_lines) +
+                                                         flag(hd44780::tall_font, tall_font)));
 }
 
 // The reset-by-instruction sequence: three 8-bit function sets with the waits the
 // controller needs before it listens, then the modes this panel runs in.
-void lcd_init() {
-    panel_wait_ms(3);
-    lcd_write_instruction(instruction::wake_up);
-    panel_wait_ms(6);
-    lcd_write_instruction(instruction::wake_up);
-    panel_wait_ms(3);
-    lcd_write_instruction(instruction::wake_up);
-    lcd_function_set(mode::eight_bit_bus, mode::two_lines, mode::five_by_eight_font);
-    lcd_display_control(mode::display_on, mode::cursor_off, mode::blink_off);
-    lcd_clear();
-    lcd_entry_mode(mode::address_increments, mode::no_display_shift);
+void lcd_init(PanelBus& bus) {
+    bus.wait_ms(3);
+    lcd_write_instruction(bus, hd44780::wake_up);
+    bus.wait_ms(6);
+    lcd_write_instruction(bus, hd44780::wake_up);
+    bus.wait_ms(3);
+    lcd_write_instruction(bus, hd44780::wake_up);
+    lcd_function_set(bus, mode::eight_bit_bus, mode::two_lines, mode::five_by_eight_font);
+    lcd_display_control(bus, mode::display_on, mode::cursor_off, mode::blink_off);
+    lcd_clear(bus);
+    lcd_entry_mode(bus, mode::address_increments, mode::no_display_shift);
 }
 
-void lcd_locate(std::int16_t column, std::int16_t line) {
+void lcd_locate(PanelBus& bus, std::int16_t column, std::int16_t line) {
     if (column < 0 || column > last_column || line < 0 || line > last_line) {
         return;
     }
-    lcd_write_instruction(static_cast<std::int16_t>(instruction::set_ddram_address + line_1_address * line + column));
+    lcd_write_instruction(bus, static_cast<std::int16_t>(hd44780::set_ddram_address + hd44780::line_1_address * line + column));
 }
 
-void lcd_print(PanelText text) {
+void lcd_print(PanelBus& bus, PanelText text) {
     // The position counter is 16 bits wide, so at most the first 32,767 bytes go out.
     const std::size_t length = std::min<std::size_t>(text.size(), INT16_MAX);
     for (std::size_t position = 0; position < length; ++position) {
@@ -152,6 +132,8 @@ void lcd_print(PanelText text) {
         if (code == 0) {
             return;
         }
-        lcd_write_data(code);
+        lcd_write_data(bus, code);
     }
 }
+
+}  // namespace morvel::panel

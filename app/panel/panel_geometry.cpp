@@ -1,9 +1,7 @@
 #include "panel_geometry.h"
 
-namespace panel {
+namespace morvel::panel {
 namespace {
-
-constexpr std::uint8_t second_line_base = 0x40;
 
 bool parse_number(std::string_view digits, std::int16_t& number) {
     if (digits.empty() || digits.size() > 3) {
@@ -45,8 +43,8 @@ bool parse_geometry(std::string_view text, Geometry& geometry) {
 }
 
 std::uint8_t cell_address(Geometry geometry, int column, int line) {
-    const int base = (line % 2) * second_line_base + (line / 2) * geometry.columns;
+    const int base = (line % 2) * hd44780::line_1_address + (line / 2) * geometry.columns;
     return static_cast<std::uint8_t>(base + column);
 }
 
-}  // namespace panel
+}  // namespace morvel::panel

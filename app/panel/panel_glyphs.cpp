@@ -1,6 +1,6 @@
 #include "panel_glyphs.h"
 
-namespace panel::glyphs {
+namespace morvel::panel::glyphs {
 namespace {
 
 constexpr std::uint8_t all_dots = 0x1F;
@@ -67,4 +67,4 @@ std::uint8_t icon_glyph(Icon icon, GlyphRows& rows) {
     return rom_blank;
 }
 
-}  // namespace panel::glyphs
+}  // namespace morvel::panel::glyphs

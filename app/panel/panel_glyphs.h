@@ -6,7 +6,7 @@
 
 #include "panel_display.h"
 
-namespace panel::glyphs {
+namespace morvel::panel::glyphs {
 
 inline constexpr std::uint8_t rom_blank = 0x20;
 inline constexpr std::uint8_t rom_full_block = 0xFF;
@@ -23,4 +23,4 @@ GlyphRows vbar_cell(int lit);
 // An icon's ROM code, or 0 when the ROM lacks it and `rows` holds its pattern.
 std::uint8_t icon_glyph(Icon icon, GlyphRows& rows);
 
-}  // namespace panel::glyphs
+}  // namespace morvel::panel::glyphs

@@ -2,7 +2,9 @@
 
 #include <string_view>
 
-namespace panel_script {
+namespace morvel::panel_script {
+using namespace panel;
+
 namespace {
 
 using namespace std::string_view_literals;
@@ -23,35 +25,35 @@ constexpr std::int16_t first_column = 0;
 
 }  // namespace
 
-void start() {
-    aux_line = 1;
-    lcd_init();
-    aux_line = 0;
-    lcd_control_idle();
+void start(PanelBus& bus) {
+    bus.aux_line = 1;
+    lcd_init(bus);
+    bus.aux_line = 0;
+    lcd_control_idle(bus);
 }
 
-void greet() {
-    lcd_locate(first_column, line_0);
-    lcd_print(greeting_line_0);
-    lcd_locate(first_column, line_1);
-    lcd_print(greeting_line_1);
+void greet(PanelBus& bus) {
+    lcd_locate(bus, first_column, line_0);
+    lcd_print(bus, greeting_line_0);
+    lcd_locate(bus, first_column, line_1);
+    lcd_print(bus, greeting_line_1);
 }
 
-void show_lines(LineSource& source) {
-    lcd_clear();
+void show_lines(PanelBus& bus, LineSource& source) {
+    lcd_clear(bus);
     for (const std::int16_t line : {line_0, line_1}) {
         const PanelText text = source.line_text(line);
-        lcd_locate(first_column, line);
-        lcd_print(text);
+        lcd_locate(bus, first_column, line);
+        lcd_print(bus, text);
     }
 }
 
 // The clear leaves the address at column 0 of line 0, so the farewell needs no locate.
-void shut_down() {
-    aux_line = 1;
-    lcd_control_idle();
-    lcd_clear();
-    lcd_print(farewell);
+void shut_down(PanelBus& bus) {
+    bus.aux_line = 1;
+    lcd_control_idle(bus);
+    lcd_clear(bus);
+    lcd_print(bus, farewell);
 }
 
-}  // namespace panel_script
+}  // namespace morvel::panel_script

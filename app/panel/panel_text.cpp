@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace panel_text {
+namespace morvel::panel_text {
 namespace {
 
 struct Symbol {
@@ -184,11 +184,11 @@ Conversion convert(std::span<char> utf8, char stand_in, ProblemSink* sink) {
     std::size_t position = 0;
     while (!rest.empty()) {
         const Decoded decoded = decode(rest);
+        std::optional<std::uint8_t> code = decoded.length == 0 ? std::nullopt : panel_code(decoded.character);
         Conversion failed;
-        std::optional<std::uint8_t> code;
         if (decoded.length == 0) {
             failed = {.problem = Problem::not_utf8, .position = position + 1, .byte = static_cast<std::uint8_t>(rest[0])};
-        } else if (code = panel_code(decoded.character); !code) {
+        } else if (!code) {
             failed = {.problem = Problem::not_on_panel, .position = position + 1, .character = decoded.character};
         }
         if (!failed.ok()) {
@@ -267,4 +267,4 @@ Description describe_character_problem(const Conversion& conversion) {
     return described(conversion, false);
 }
 
-}  // namespace panel_text
+}  // namespace morvel::panel_text

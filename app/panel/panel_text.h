@@ -10,7 +10,7 @@
 
 #include "bounded_text.h"
 
-namespace panel_text {
+namespace morvel::panel_text {
 
 enum class Problem { none, not_on_panel, not_utf8 };
 
@@ -66,4 +66,4 @@ inline constexpr std::size_t echo_characters = 48;
 using Echo = BoundedText<echo_characters * 8 + 3>;
 Echo echoed(std::string_view text);
 
-}  // namespace panel_text
+}  // namespace morvel::panel_text

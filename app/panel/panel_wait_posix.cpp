@@ -2,6 +2,6 @@
 
 #include "monotonic_sleep.h"
 
-void panel_wait_ms(std::uint32_t milliseconds) {
+void morvel::panel::wait_ms(std::uint32_t milliseconds) {
     morvel::sleep_monotonic_ms(milliseconds);
 }

@@ -2,6 +2,6 @@
 
 #include <windows.h>
 
-void panel_wait_ms(std::uint32_t milliseconds) {
+void morvel::panel::wait_ms(std::uint32_t milliseconds) {
     ::Sleep(milliseconds);
 }

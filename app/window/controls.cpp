@@ -3,6 +3,8 @@
 #include "program_instance.h"
 #include "texts.h"
 
+namespace morvel::window {
+
 namespace {
 
 struct ControlLayout {
@@ -38,3 +40,5 @@ void create_controls(HWND parent, HFONT font) {
         create_control(parent, font, layout);
     }
 }
+
+}  // namespace morvel::window

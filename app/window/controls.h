@@ -5,5 +5,9 @@
 
 #include "window_names.h"
 
+namespace morvel::window {
+
 // Creates the controls in the order of their ids, each with the given font.
 void create_controls(HWND parent, HFONT font);
+
+}  // namespace morvel::window

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include "main_window.h"
-#include "panel_driver.h"
 #include "startup_failure.h"
 #include "window_gdi.h"
 
@@ -29,10 +28,9 @@ void run_message_loop() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    using namespace morvel::window;
     init_common_controls();
     window_gdi::make();
-    // Before the window exists: its creation makes the first panel writes.
-    last_control = no_control_image;
     if (!register_main_window_class()) {
         fail_start_up("MORVEL could not register its window class.", class_not_registered);
     }

@@ -2,6 +2,8 @@
 
 #include "window_events.h"
 
+namespace morvel::window {
+
 namespace {
 
 // Only clicks count: any other notification code, and everything from the fields, is ignored.
@@ -44,3 +46,5 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         return DefWindowProcA(window, message, wparam, lparam);
     }
 }
+
+}  // namespace morvel::window

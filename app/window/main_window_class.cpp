@@ -3,6 +3,8 @@
 #include "program_instance.h"
 #include "window_gdi.h"
 
+namespace morvel::window {
+
 namespace {
 
 constexpr char title[] = "MORVEL4";
@@ -36,3 +38,5 @@ bool create_main_window() {
                            CW_USEDEFAULT, outer_width, outer_height, nullptr, nullptr, program_instance(),
                            nullptr) != nullptr;
 }
+
+}  // namespace morvel::window

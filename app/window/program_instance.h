@@ -3,6 +3,10 @@
 
 #include <windows.h>
 
+namespace morvel::window {
+
 inline HINSTANCE program_instance() {
     return GetModuleHandleA(nullptr);
 }
+
+}  // namespace morvel::window

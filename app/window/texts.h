@@ -2,6 +2,8 @@
 // The panel's own texts are in app/panel/panel_script.cpp.
 #pragma once
 
+namespace morvel::window {
+
 namespace texts {
 
 // "ＭＳ Ｐゴシック"
@@ -16,3 +18,5 @@ static_assert(sizeof show_fields_button == 7 + 1);
 static_assert(sizeof show_clock_button == 4 + 1);
 
 }  // namespace texts
+
+}  // namespace morvel::window

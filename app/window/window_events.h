@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+namespace morvel::window {
+
 // WM_CREATE: the controls, then the panel start and the greeting timer.
 void on_window_created(HWND window);
 // WM_TIMER: the greeting, once.
@@ -14,3 +16,5 @@ void on_show_fields_clicked();
 void on_show_clock_clicked();
 // WM_DESTROY: the farewell, the font and the brush deleted, the quit posted.
 void on_window_destroyed();
+
+}  // namespace morvel::window

@@ -2,6 +2,8 @@
 
 #include "texts.h"
 
+namespace morvel::window {
+
 namespace window_gdi {
 
 namespace {
@@ -41,3 +43,5 @@ void release() {
 }
 
 }  // namespace window_gdi
+
+}  // namespace morvel::window

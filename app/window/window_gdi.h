@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+namespace morvel::window {
+
 namespace window_gdi {
 
 // The font, then the brush.
@@ -14,3 +16,5 @@ HBRUSH background_brush();
 void release();
 
 }  // namespace window_gdi
+
+}  // namespace morvel::window

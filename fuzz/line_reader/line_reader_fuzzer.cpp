@@ -17,6 +17,8 @@
 
 #include "line_reader.h"
 
+using namespace morvel;
+
 namespace {
 
 [[noreturn]] void violated(const char* what, std::size_t line) {

@@ -17,6 +17,8 @@
 #include "character_rom.h"
 #include "panel_text.h"
 
+using namespace morvel;
+
 namespace {
 
 [[noreturn]] void violated(const char* what) {

@@ -2,14 +2,18 @@
 // the report lengths come from the report descriptor that sysfs exposes for each node.
 #include "hid_platform.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstring>
-#include <new>
 
 #include "hidapi_walk.h"
 #include "monotonic_sleep.h"
 #include "node_descriptor.h"
 #include "report_descriptor.h"
+#include "supported_boards.h"
 
 namespace tessel::platform {
 namespace {
@@ -25,6 +29,44 @@ struct OpenDevice {
 
 OpenDevice* open_device(DeviceHandle handle) {
     return static_cast<OpenDevice*>(handle);
+}
+
+// The open nodes live here, not on the heap: the table's rows and the member being judged
+// are the most a walk holds at once.
+struct OpenSlot {
+    OpenDevice device;
+    bool taken;
+};
+std::array<OpenSlot, max_devices + 1> open_slots{};
+
+OpenDevice* take_slot(const OpenDevice& device) {
+    for (OpenSlot& slot : open_slots) {
+        if (!slot.taken) {
+            slot = {device, true};
+            return &slot.device;
+        }
+    }
+    return nullptr;
+}
+
+void free_slot(OpenDevice* device) {
+    for (OpenSlot& slot : open_slots) {
+        if (&slot.device == device) {
+            slot.taken = false;
+        }
+    }
+}
+
+// Why hidapi could not open a listed node, asked of the node itself: hidapi keeps no
+// errno of its own. A node that opens now (it failed hidapi's HID requests) or is not
+// there counts as gone.
+Member why_not_opened(const char* path) {
+    const int fd = ::open(path, O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return Member::gone;
+    }
+    return errno == EACCES || errno == EPERM ? Member::refused : Member::gone;
 }
 
 // How long a read waits for the board's reply before it counts as failed, and how long the
@@ -97,30 +139,42 @@ void close_interface_list(InterfaceWalk* walk) {
     *walk = {};
 }
 
-// A node the user may not open (a keyboard, a board without the udev rule) is skipped, and
-// so is a node whose report descriptor declares no reports the transfers can carry: on
-// Windows its capabilities could not be read.
+// A node the user may not open (a keyboard, a board without the udev rule) is refused, and
+// a node whose report descriptor declares no reports the transfers can carry is unusable:
+// on Windows its capabilities could not be read.
 Member open_member(InterfaceWalk* walk, std::uint32_t index, DeviceHandle& handle) {
+    walk->problem = nullptr;
     const hid_device_info* member = member_at(*walk, index);
     if (member == nullptr) {
         return Member::none;
     }
     hid_device* device = ::hid_open_path(member->path);
     if (device == nullptr) {
-        return Member::not_opened;
+        return why_not_opened(member->path);
     }
     DescriptorBuffer buffer;
     const DescriptorVerdict verdict = judge_descriptor(read_node_descriptor(member->path, buffer));
-    OpenDevice* open = nullptr;
-    if (verdict.problem == DescriptorProblem::none) {
-        open = new (std::nothrow) OpenDevice{device, {member->vendor_id, member->product_id}, verdict.layout};
+    if (verdict.problem != DescriptorProblem::none) {
+        ::hid_close(device);
+        walk->problem = describe(verdict.problem);
+        return Member::unusable;
     }
+    OpenDevice* open = take_slot({device, {member->vendor_id, member->product_id}, verdict.layout});
     if (open == nullptr) {
         ::hid_close(device);
-        return Member::not_opened;
+        return Member::gone;
     }
     handle = open;
     return Member::opened;
+}
+
+void member_notes(InterfaceWalk* walk, std::uint32_t index, MemberNotes& notes) {
+    notes = {};
+    const hid_device_info* member = member_at(*walk, index);
+    if (member == nullptr) {
+        return;
+    }
+    notes = {true, {member->vendor_id, member->product_id}, walk->problem};
 }
 
 std::size_t member_path(InterfaceWalk* walk, std::uint32_t index, char* path, std::size_t capacity) {
@@ -149,7 +203,7 @@ bool read_report_lengths(DeviceHandle handle, ReportLengths& lengths) {
 void close_device(DeviceHandle handle) {
     OpenDevice* open = open_device(handle);
     ::hid_close(open->device);
-    delete open;
+    free_slot(open);
 }
 
 // hidraw takes the report id byte first, 0 for a device without numbered reports.

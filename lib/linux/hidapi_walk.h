@@ -13,6 +13,7 @@ struct InterfaceWalk {
     hid_device_info* devices = nullptr;  // hidapi's list, in its listing order
     hid_device_info* cursor = nullptr;   // the member at cursor_index, or null
     std::uint32_t cursor_index = 0;
+    const char* problem = nullptr;  // why the member last opened is unusable, or null
 };
 
 // The member at index, or null past the last. hidapi may list a node once per top-level

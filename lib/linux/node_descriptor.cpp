@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace tessel::platform {
 
@@ -11,8 +10,12 @@ namespace tessel::platform {
 std::span<const std::uint8_t> read_node_descriptor(const char* node_path, DescriptorBuffer& buffer) {
     const char* slash = std::strrchr(node_path, '/');
     const char* name = slash == nullptr ? node_path : slash + 1;
-    const std::string path = std::string("/sys/class/hidraw/") + name + "/../../report_descriptor";
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    char path[512];
+    const int length = std::snprintf(path, sizeof path, "/sys/class/hidraw/%s/../../report_descriptor", name);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof path) {
+        return {};
+    }
+    std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
         return {};
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 namespace tessel::platform {
 namespace {
@@ -31,10 +30,14 @@ constexpr std::uint8_t pop = 0xB;
 constexpr std::uint64_t value_limit = 1u << 20;
 
 struct GlobalState {
-    std::uint64_t report_size = 0;
-    std::uint64_t report_count = 0;
+    std::uint32_t report_size = 0;  // both at most value_limit
+    std::uint32_t report_count = 0;
     std::uint8_t report_id = 0;
 };
+
+// Each push is an item of one byte, and the kernel hands out no descriptor longer than
+// this: a descriptor that pushes more is malformed.
+constexpr std::size_t most_pushes = 4096;
 
 // Bits of each report, by report id.
 using ReportBits = std::array<std::uint64_t, 256>;
@@ -62,7 +65,9 @@ std::optional<ReportLayout> report_layout(std::span<const std::uint8_t> descript
     ReportBits input{};
     ReportBits output{};
     GlobalState global;
-    std::vector<GlobalState> pushed;
+    // Filled as pushed, so never read before it is written.
+    GlobalState pushed[most_pushes];
+    std::size_t depth = 0;
     bool numbered = false;
 
     std::size_t at = 0;
@@ -89,28 +94,30 @@ std::optional<ReportLayout> report_layout(std::span<const std::uint8_t> descript
 
         if (type == main_item && (tag == main_tag::input || tag == main_tag::output)) {
             ReportBits& bits = tag == main_tag::input ? input : output;
-            bits[global.report_id] += global.report_size * global.report_count;
+            bits[global.report_id] += std::uint64_t{global.report_size} * global.report_count;
         } else if (type == global_item) {
             switch (tag) {
             case global_tag::report_size:
-                global.report_size = std::min<std::uint64_t>(value, value_limit);
+                global.report_size = static_cast<std::uint32_t>(std::min<std::uint64_t>(value, value_limit));
                 break;
             case global_tag::report_count:
-                global.report_count = std::min<std::uint64_t>(value, value_limit);
+                global.report_count = static_cast<std::uint32_t>(std::min<std::uint64_t>(value, value_limit));
                 break;
             case global_tag::report_id:
                 global.report_id = static_cast<std::uint8_t>(value);
                 numbered = true;
                 break;
             case global_tag::push:
-                pushed.push_back(global);
-                break;
-            case global_tag::pop:
-                if (pushed.empty()) {
+                if (depth == most_pushes) {
                     return std::nullopt;
                 }
-                global = pushed.back();
-                pushed.pop_back();
+                pushed[depth++] = global;
+                break;
+            case global_tag::pop:
+                if (depth == 0) {
+                    return std::nullopt;
+                }
+                global = pushed[--depth];
                 break;
             default:
                 break;

@@ -36,24 +36,39 @@ void tell_binding_failure(Binding binding);
 InterfaceWalk* open_interface_list();
 void close_interface_list(InterfaceWalk* list);
 
+struct DeviceIds {
+    std::uint16_t vendor_id = 0;
+    std::uint16_t product_id = 0;
+};
+
+// What became of a listed member, and so why a board is not in the table.
 enum class Member {
-    none,        // no member at this index: the walk ends
-    not_opened,  // listed, but its path could not be had or opened for reading and writing
+    none,      // no member at this index: the walk ends
+    gone,      // listed, but its path could not be had or nothing is there (pulled out since the listing)
+    refused,   // there, but this user may not open it for reading and writing
+    unusable,  // it opens, but carries no reports the transfers can use (member_notes says why); closed again
     opened,
 };
 // The core asks for indices 0, 1, 2... in order, so a backend over a linked list can keep
 // a cursor in its walk.
 Member open_member(InterfaceWalk* list, std::uint32_t index, DeviceHandle& handle);
 
+// What the system's listing tells of the member open_member last reached, for people: its
+// ids when the listing has them without opening the member (hidapi's does, SetupAPI's not),
+// and for an unusable member a clause of static text on what is wrong with it ("its report
+// descriptor is empty"). Discovery never needs it.
+struct MemberNotes {
+    bool ids_listed = false;
+    DeviceIds ids;
+    const char* problem = nullptr;
+};
+void member_notes(InterfaceWalk* list, std::uint32_t index, MemberNotes& notes);
+
 // The system's path of the member at index, the one open_member last reached, copied into
 // path with a terminating zero; its length, or 0 when it cannot be had or would not fit in
 // capacity bytes. Discovery never needs it: it names a board to people and to the board lock.
 std::size_t member_path(InterfaceWalk* list, std::uint32_t index, char* path, std::size_t capacity);
 
-struct DeviceIds {
-    std::uint16_t vendor_id = 0;
-    std::uint16_t product_id = 0;
-};
 bool read_ids(DeviceHandle handle, DeviceIds& ids);
 
 // Report lengths in bytes, report id byte included.

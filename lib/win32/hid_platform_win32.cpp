@@ -148,13 +148,15 @@ Member open_member(InterfaceWalk* walk, std::uint32_t index, DeviceHandle& handl
     }
     PSP_DEVICE_INTERFACE_DETAIL_DATA_A detail = fetch_detail(*walk);
     if (detail == nullptr) {
-        return Member::not_opened;
+        return Member::gone;
     }
     HANDLE file = ::CreateFileA(detail->DevicePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ::GlobalFree(detail);
+    // Telling a vanished device from a refused one would take GetLastError, a call that
+    // tessel.dll does not make: a path that does not open counts as refused.
     if (file == INVALID_HANDLE_VALUE) {
-        return Member::not_opened;
+        return Member::refused;
     }
     handle = file;
     return Member::opened;

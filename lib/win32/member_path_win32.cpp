@@ -1,5 +1,5 @@
-// The device path of a listed interface, for a listing that names the boards. Apart from
-// the walk: tessel.dll never asks for it, and its import table gains nothing from it.
+// The device path and notes of a listed interface, for a listing that names the boards.
+// Apart from the walk: tessel.dll never asks for them, and its import table gains nothing.
 #include "hid_platform.h"
 
 #include "interface_walk_win32.h"
@@ -26,6 +26,12 @@ std::size_t member_path(InterfaceWalk* walk, std::uint32_t index, char* path, st
     }
     ::GlobalFree(detail);
     return length;
+}
+
+// SetupAPI lists no ids: they are read from an opened member. A member that did not open
+// has no more to say.
+void member_notes(InterfaceWalk*, std::uint32_t, MemberNotes& notes) {
+    notes = {};
 }
 
 }  // namespace tessel::platform

@@ -17,6 +17,9 @@ void close_interface_list(InterfaceWalk* list) { bus().close_list(list); }
 Member open_member(InterfaceWalk* list, std::uint32_t index, DeviceHandle& handle) {
     return bus().open_member(*list, index, handle);
 }
+void member_notes(InterfaceWalk* list, std::uint32_t index, MemberNotes& notes) {
+    bus().member_notes(*list, index, notes);
+}
 std::size_t member_path(InterfaceWalk* list, std::uint32_t index, char* path, std::size_t capacity) {
     return bus().member_path(*list, index, path, capacity);
 }

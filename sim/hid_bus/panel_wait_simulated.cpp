@@ -2,6 +2,6 @@
 #include "panel_wait.h"
 #include "simulated_bus.h"
 
-void panel_wait_ms(std::uint32_t milliseconds) {
+void morvel::panel::wait_ms(std::uint32_t milliseconds) {
     sim::SimulatedBus::instance().record_wait(milliseconds);
 }

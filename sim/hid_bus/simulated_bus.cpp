@@ -152,11 +152,20 @@ Member SimulatedBus::open_member(const tessel::platform::InterfaceWalk& walk, st
     const bool opens = device.setup.opens && device.plugged;
     record({.kind = Step::Kind::open, .interface_id = id, .ok = opens});
     if (!opens) {
-        return Member::not_opened;
+        return Member::gone;
     }
     handles_.push_back({id, true, device.generation});
     handle = to_handle(handles_.size() - 1);
     return Member::opened;
+}
+
+void SimulatedBus::member_notes(const tessel::platform::InterfaceWalk& walk, std::uint32_t index,
+                                tessel::platform::MemberNotes& notes) const {
+    notes = {};
+    if (index < walk.listing.size()) {
+        const InterfaceSetup& listed = setup(walk.listing[index]);
+        notes = {true, {listed.vendor_id, listed.product_id}, nullptr};
+    }
 }
 
 std::string SimulatedBus::path_of(int id) const {

@@ -131,6 +131,9 @@ public:
     void close_list(tessel::platform::InterfaceWalk* list);
     tessel::platform::Member open_member(const tessel::platform::InterfaceWalk& walk, std::uint32_t index,
                                          tessel::platform::DeviceHandle& handle);
+    // The ids as listed, readable or not: a listing has them without opening the member.
+    void member_notes(const tessel::platform::InterfaceWalk& walk, std::uint32_t index,
+                      tessel::platform::MemberNotes& notes) const;
     std::size_t member_path(const tessel::platform::InterfaceWalk& walk, std::uint32_t index, char* path,
                             std::size_t capacity);
     // The path an interface is listed under.

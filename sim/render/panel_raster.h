@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "hd44780.h"
-#include "panel_geometry.h"
+#include "panel_picture_layout.h"
 
 namespace sim::render {
 

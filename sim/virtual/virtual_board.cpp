@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <charconv>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "panel_geometry.h"
 #include "panel_raster.h"
 #include "panel_view.h"
 #include "report_trace.h"
@@ -58,23 +60,37 @@ std::optional<UnplugPlan> unplug_plan() {
     return UnplugPlan{*after, *back};
 }
 
+// What the calling program's standard error takes (a console program's, or one a GUI
+// program was given); nothing when it has none.
+void tell_standard_error(std::initializer_list<std::string_view> parts) {
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error == nullptr || error == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    for (const std::string_view part : parts) {
+        DWORD written = 0;
+        WriteFile(error, part.data(), static_cast<DWORD>(part.size()), &written, nullptr);
+    }
+}
+
 // TESSEL_VIRTUAL_SIZE=COLUMNSxLINES (such as 20x4) gives the panel another glass; without
-// it, or with a size one controller cannot drive, the panel is 16x2.
-void take_glass_size(Hd44780& panel) {
-    char text[16];
-    const DWORD length = GetEnvironmentVariableA("TESSEL_VIRTUAL_SIZE", text, sizeof text);
-    if (length == 0 || length >= sizeof text) {
+// it the panel is 16x2, and with a size that is not one also, told on standard error in
+// the words every program uses for a bad size (when `tell`: once a run, not at each re-plug).
+void take_glass_size(Hd44780& panel, bool tell) {
+    constexpr std::string_view variable = "TESSEL_VIRTUAL_SIZE";
+    char text[64];
+    const DWORD length = GetEnvironmentVariableA(variable.data(), text, sizeof text);
+    if (length == 0) {
         return;
     }
-    const std::string_view value(text, length);
-    const std::size_t cross = value.find('x');
-    if (cross == std::string_view::npos) {
-        return;
-    }
-    const auto columns = whole_number(value.substr(0, cross));
-    const auto lines = whole_number(value.substr(cross + 1));
-    if (columns && lines && *columns <= 40 && *lines <= 4) {
-        panel.set_glass(static_cast<int>(*columns), static_cast<int>(*lines));
+    const std::string_view value = length < sizeof text ? std::string_view(text, length) : "(too long)";
+    morvel::panel::Geometry geometry;
+    // The size rule is the panel's; the emulated controller keeps its own check.
+    if ((length >= sizeof text || !morvel::panel::parse_geometry(value, geometry) ||
+         !panel.set_glass(geometry.columns, geometry.lines)) &&
+        tell) {
+        tell_standard_error({"virtual board: ", variable, "=", value, ": ", morvel::panel::not_a_size, morvel::panel::supported_sizes,
+                             "; the panel is 16x2\n"});
     }
 }
 
@@ -136,7 +152,8 @@ private:
     // The board as the power leaves it: the window shows the panel dark.
     void power_up() {
         board_ = UsbIoBoard();
-        take_glass_size(board_.panel());
+        take_glass_size(board_.panel(), !powered_before_);
+        powered_before_ = true;
         view_.show(render::panel_state(board_.panel()));
     }
 
@@ -149,6 +166,7 @@ private:
     unsigned long taken_ = 0;
     unsigned long tried_ = 0;
     bool gone_ = false;
+    bool powered_before_ = false;
 };
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <ostream>
+#include <string>
+
+#include "case_names.h"
 
 namespace test_support {
 
@@ -17,6 +20,10 @@ struct PairCase {
         return out << std::hex << c.vendor_id << ':' << c.product_id << std::dec;
     }
 };
+
+inline std::string name_of(const PairCase& c) {
+    return "Pair" + hex_name(c.vendor_id, 4) + "_" + hex_name(c.product_id, 4);
+}
 
 inline constexpr std::array<PairCase, 8> pair_cases{{
     {0x0BFE, 0x1003, true},

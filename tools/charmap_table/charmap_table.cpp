@@ -15,6 +15,8 @@
 
 #include "panel_text.h"
 
+using namespace morvel;
+
 namespace {
 
 std::size_t utf8_of(char32_t c, std::array<char, 4>& out) {

@@ -27,7 +27,8 @@ constexpr char help[] =
     "what the panel then shows into OUTPUT.png, as the virtual board's window draws it.\n"
     "Reads TRACE, or standard input when it is absent or \"-\". A trace has one report a\n"
     "line, its bytes in hex apart by spaces (\"00 13 41\"); \"#\" starts a comment; lines end\n"
-    "with LF or CR LF. OUTPUT.png is replaced only once the new picture is whole.\n"
+    "with LF or CR LF. OUTPUT.png is replaced only once the new picture is whole; a\n"
+    "device or a pipe is written in place; a symbolic link is not followed.\n"
     "\n"
     "      --size COLUMNSxLINES  the panel's glass, such as 20x4 (16x2 without it)\n"
     "  -h, --help     show this help\n"
@@ -74,7 +75,11 @@ int main(int argc, char** argv) {
     }
     errno = 0;
     if (!panel_png::write_png(sim::render::draw_panel(sim::render::panel_state(board.panel())), output)) {
-        trace_tool::tell(tool, output, trace_tool::problem("cannot write", errno));
+        if (errno == ELOOP) {
+            trace_tool::tell(tool, output, "is a symbolic link, which lcd-png does not follow; name the picture itself");
+        } else {
+            trace_tool::tell(tool, output, trace_tool::problem("cannot write", errno));
+        }
         return trace_tool::exit_failed;
     }
     return 0;

@@ -81,17 +81,27 @@ bool write_png(const sim::render::PanelImage& image, std::FILE* file) {
     return std::fflush(file) == 0;
 }
 
-bool write_png(const sim::render::PanelImage& image, const std::string& path) {
-    struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr) {
-            return false;
-        }
-        const bool written = write_png(image, file);
+namespace {
+
+// Written in place, to what was opened: a device or a pipe.
+bool write_in_place(const sim::render::PanelImage& image, int descriptor) {
+    // Opened without waiting; the writes may wait, as any writer's.
+    const int flags = fcntl(descriptor, F_GETFL);
+    std::FILE* file = flags >= 0 && fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(descriptor, "wb")
+                                                                                         : nullptr;
+    if (file == nullptr) {
         const int error = errno;
-        return std::fclose(file) == 0 && written ? true : failed_with(written ? errno : error);
+        close(descriptor);
+        return failed_with(error);
     }
+    const bool written = write_png(image, file);
+    const int error = errno;
+    return std::fclose(file) == 0 && written ? true : failed_with(written ? errno : error);
+}
+
+// A new file beside path, renamed over the name once whole: the rename replaces the name
+// itself, whatever stands there by then.
+bool write_and_replace(const sim::render::PanelImage& image, const std::string& path) {
     std::string temporary = temporary_name(path);
     const int descriptor = mkstemp(temporary.data());
     if (descriptor < 0) {
@@ -126,6 +136,35 @@ bool write_png(const sim::render::PanelImage& image, const std::string& path) {
         return failed_with(error);
     }
     return true;
+}
+
+
+}  // namespace
+
+// The decision is taken on the file opened, never on a look at the name before: another
+// user may swap the name for a link between the two in a shared folder.
+bool write_png(const sim::render::PanelImage& image, const std::string& path) {
+    constexpr int flags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    int descriptor = open(path.c_str(), flags | O_NONBLOCK);
+    if (descriptor < 0 && errno == ENXIO) {
+        descriptor = open(path.c_str(), flags);  // a pipe with no reader yet: wait for one
+    }
+    if (descriptor < 0) {
+        // A link is not followed (ELOOP); a name not there, or not writable in place, is
+        // written beside and renamed over.
+        return errno == ELOOP ? false : write_and_replace(image, path);
+    }
+    struct stat opened {};
+    if (fstat(descriptor, &opened) != 0) {
+        const int error = errno;
+        close(descriptor);
+        return failed_with(error);
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        return write_in_place(image, descriptor);
+    }
+    close(descriptor);
+    return write_and_replace(image, path);
 }
 
 }  // namespace panel_png

@@ -4,26 +4,13 @@
 #include <string>
 
 #include "morvel_version.h"
+#include "panel_geometry.h"
 #include "trace_tool.h"
 
 namespace trace_tool {
 namespace {
 
 constexpr std::string_view size_option = "--size";
-
-bool whole_number(std::string_view digits, int& number) {
-    if (digits.empty() || digits.size() > 3) {
-        return false;
-    }
-    number = 0;
-    for (const char digit : digits) {
-        if (digit < '0' || digit > '9') {
-            return false;
-        }
-        number = number * 10 + (digit - '0');
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -79,13 +66,12 @@ bool set_glass(std::string_view tool, const ToolOptions& options, sim::UsbIoBoar
     if (options.size.empty() && options.size.data() == nullptr) {
         return true;
     }
-    const std::size_t cross = options.size.find('x');
-    int columns = 0;
-    int lines = 0;
-    if (cross == std::string_view::npos || !whole_number(options.size.substr(0, cross), columns) ||
-        !whole_number(options.size.substr(cross + 1), lines) || !board.panel().set_glass(columns, lines)) {
-        tell(tool, options.size,
-             "not a panel size: 2 or 4 lines of 8 to 40 columns, at most 80 cells (16x2, 20x2, 24x2, 40x2, 16x4, 20x4)");
+    // The size rule is the panel's; the emulated controller keeps its own check of what it
+    // can drive, and the two must agree.
+    morvel::panel::Geometry geometry;
+    if (!morvel::panel::parse_geometry(options.size, geometry) || !board.panel().set_glass(geometry.columns, geometry.lines)) {
+        const std::string problem = std::string(morvel::panel::not_a_size) + std::string(morvel::panel::supported_sizes);
+        tell(tool, std::string(size_option) + " " + std::string(options.size), problem);
         return false;
     }
     return true;

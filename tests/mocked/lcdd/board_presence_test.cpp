@@ -15,10 +15,12 @@
 #include "tessel.h"
 #include "usbio_board.h"
 
+using namespace morvel;
+
 namespace {
 
-using morvel_lcdd::BoardPresence;
-using morvel_lcdd::Clock;
+using lcdd::BoardPresence;
+using lcdd::Clock;
 using namespace std::chrono_literals;
 
 std::vector<std::string> told;
@@ -46,7 +48,7 @@ TEST_F(BoardPresenceTest, WithoutABoardLooksAgainOnlyOnceASecondHasPassed) {
     BoardPresence presence(0, remember);
     EXPECT_FALSE(presence.start(t0));
     EXPECT_EQ(told, std::vector<std::string>{
-                        "morvel: no USB-IO board at row 0 yet; the panel comes up within a second of its arrival"});
+                        "morvel: no USB-IO board found at row 0 yet; the panel comes up within a second of its arrival"});
 
     plug();
     // The board is there, but a second has not passed since the last look.
@@ -60,7 +62,7 @@ TEST_F(BoardPresenceTest, WithoutABoardLooksAgainOnlyOnceASecondHasPassed) {
 
 TEST_F(BoardPresenceTest, ABoardPulledOutIsToldOnceAndLookedForOnceASecond) {
     const int node = plug();
-    BoardPresence presence(0, remember);
+    BoardPresence presence(0, remember, {board_list::list_supported_boards});
     ASSERT_TRUE(presence.start(t0));
     EXPECT_TRUE(told.empty());
 
@@ -87,7 +89,7 @@ TEST_F(BoardPresenceTest, WaitsWhileAnotherProgramHoldsTheBoardThenHoldsItUntilS
     const std::string path = mocked::MockedHid::node_path(node);
     board_lock::BoardLock other;
     ASSERT_EQ(other.acquire(path, 0), board_lock::Taken::taken);
-    BoardPresence presence(0, remember, {board_list::list_supported_boards, nullptr});
+    BoardPresence presence(0, remember, {board_list::list_supported_boards});
     EXPECT_FALSE(presence.start(t0));
     EXPECT_FALSE(presence.ready(t0 + 1s));
     EXPECT_EQ(told, std::vector<std::string>{"morvel: the USB-IO board at " + path +
@@ -114,7 +116,7 @@ TEST_F(BoardPresenceTest, TheBoardRowPicksTheBoardAmongThoseFound) {
 
     plug();
     ASSERT_TRUE(presence.ready(t0 + 1s));
-    panel::Display display(panel::default_geometry, presence);
+    panel::Display display(panel::default_geometry, presence, panel::PanelBus(1));
     display.write(0, 0, "row 1");
     ASSERT_TRUE(display.flush());
     const auto hold = hid.hold();

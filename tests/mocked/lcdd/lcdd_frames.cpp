@@ -1,5 +1,7 @@
 #include "lcdd_frames.h"
 
+using namespace morvel;
+
 namespace lcdd_test {
 
 std::string PanelFrame::line(int line) const {

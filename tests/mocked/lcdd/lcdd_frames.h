@@ -14,7 +14,7 @@
 namespace lcdd_test {
 
 struct PanelFrame {
-    panel::Geometry geometry;
+    morvel::panel::Geometry geometry;
     std::vector<std::uint8_t> codes;  // line by line
     std::array<std::uint8_t, sim::Hd44780::cgram_size> cgram{};
     bool display_on = false;
@@ -24,9 +24,9 @@ struct PanelFrame {
     std::string line(int line) const;
 };
 
-PanelFrame panel_frame(const sim::Hd44780& panel, panel::Geometry geometry);
+PanelFrame panel_frame(const sim::Hd44780& panel, morvel::panel::Geometry geometry);
 
 // The last whole frame of the text driver's output: one string of bytes per line.
-std::optional<std::vector<std::string>> last_text_frame(const std::string& output, panel::Geometry geometry);
+std::optional<std::vector<std::string>> last_text_frame(const std::string& output, morvel::panel::Geometry geometry);
 
 }  // namespace lcdd_test

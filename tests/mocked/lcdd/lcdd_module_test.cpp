@@ -27,6 +27,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "case_names.h"
 #include "character_rom.h"
 #include "icon_shapes.h"
 #include "lcdd_client.h"
@@ -34,6 +35,8 @@
 #include "mocked_hid.h"
 #include "lcdd_frames.h"
 #include "usbio_board.h"
+
+using namespace morvel;
 
 namespace lcdd_test {
 namespace {
@@ -475,7 +478,7 @@ TEST(LcddWithMorvel, StartsWithoutABoardTellsItOnceAndShowsTheScreenWhenItArrive
     show_one_line(client, "plugged in later");
     // Two seconds of frames without the board.
     ASSERT_TRUE(eventually([&] { return frames_in(server.log()) >= 16; }));
-    EXPECT_EQ(count(server.log(), "morvel: no USB-IO board at row 0 yet"), 1) << server.log();
+    EXPECT_EQ(count(server.log(), "morvel: no USB-IO board found at row 0 yet"), 1) << server.log();
 
     board.plug();
     EXPECT_TRUE(eventually([&] { return board.frame().line(0) == "plugged in later"; })) << board.frame().line(0);
@@ -504,6 +507,95 @@ TEST(LcddWithMorvel, BoardPulledOutAndPluggedBackShowsTheCurrentScreen) {
     EXPECT_EQ(server.stop(), 0);
     EXPECT_EQ(board.frame().line(0), "Thanks for using");
 }
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A board that takes every write and never answers a read.
+class SilentBoard final : public sim::ReportEndpoint {
+public:
+    explicit SilentBoard(std::shared_ptr<sim::UsbIoBoard> board) : board_(std::move(board)) {}
+    void receive_output_report(std::span<const std::uint8_t> report) override {
+        board_->receive_output_report(report);
+        while (board_->next_input_report()) {
+        }
+    }
+    std::optional<std::vector<std::uint8_t>> next_input_report() override { return std::nullopt; }
+
+private:
+    std::shared_ptr<sim::UsbIoBoard> board_;
+};
+
+// The board is there by its node, not by its replies: LCDd neither loses a board that does
+// not answer nor waits on it.
+TEST(LcddWithMorvel, ABoardThatNeverAnswersStaysInHandAndLcddKeepsDrawing) {
+    MockedBoard board(false);
+    auto panel_board = std::make_shared<sim::UsbIoBoard>();
+    board.hid().add({.endpoint = std::make_shared<SilentBoard>(panel_board)});
+    LcddServer server(folder_for_test(), morvel_at(panel::default_geometry));
+    LcddClient client(server.port());
+    show_one_line(client, "no replies");
+    const auto shown = [&] {
+        const auto hold = board.hid().hold();
+        return panel_frame(panel_board->panel(), panel::default_geometry).line(0);
+    };
+    ASSERT_TRUE(eventually([&] { return shown() == "no replies      "; })) << shown();
+    // Four seconds at LCDd's eight frames a second.
+    const int frames = frames_in(server.log());
+    ASSERT_TRUE(eventually([&] { return frames_in(server.log()) >= frames + 32; }, std::chrono::seconds(6)));
+    EXPECT_EQ(count(server.log(), "morvel: lost the USB-IO board"), 0) << server.log();
+    EXPECT_EQ(count(server.log(), "morvel: USB-IO board at row 0 found"), 0) << server.log();
+    EXPECT_EQ(shown(), "no replies      ");
+}
+
+struct UnusableBoard {
+    const char* name;
+    mocked::Device device;
+    std::string why;  // after "morvel: " in LCDd's log and "morvel-lcd: " from morvel-lcd; "" for nothing
+};
+
+class LcddBesideAnUnusableBoard : public testing::TestWithParam<UnusableBoard> {};
+
+// LCDd's log and morvel-lcd give the same reason for the same node, and nothing beyond "no
+// board" for a node that is gone.
+TEST_P(LcddBesideAnUnusableBoard, TellsWhyInMorvelLcdsWords) {
+    MockedBoard board(false);
+    board.hid().add(GetParam().device);
+    const std::string folder = folder_for_test();
+    LcddServer server(folder, morvel_at(panel::default_geometry));
+    LcddClient client(server.port());
+    show_one_line(client, "nowhere");
+    ASSERT_TRUE(eventually([&] { return count(server.log(), "morvel: no USB-IO board found at row 0 yet") == 1; }))
+        << server.log();
+    Child lcd({MORVEL_LCD, "show", "x"}, folder + "/morvel-lcd.out");
+    EXPECT_EQ(lcd.exit_status(std::chrono::seconds(10)), 1);
+    const std::string said = read_text(folder + "/morvel-lcd.out");
+    // Three looks, one word.
+    const int frames = frames_in(server.log());
+    ASSERT_TRUE(eventually([&] { return frames_in(server.log()) >= frames + 24; }));
+    const std::string log = server.log();
+    if (GetParam().why.empty()) {
+        EXPECT_EQ(said, "morvel-lcd: no USB-IO board found\n");
+        EXPECT_EQ(count(log, "attached at"), 0) << log;
+    } else {
+        EXPECT_EQ(said, "morvel-lcd: no USB-IO board found\nmorvel-lcd: " + GetParam().why + "\n");
+        EXPECT_EQ(count(log, "morvel: " + GetParam().why), 1) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, LcddBesideAnUnusableBoard,
+    testing::Values(
+        UnusableBoard{"Gone", {.opens = false}, ""},
+        UnusableBoard{"EmptyDescriptor", {.descriptor = std::vector<std::uint8_t>{}},
+                      "a USB-IO board is attached at " + mocked::MockedHid::node_path(0) +
+                          " but cannot be used: its report descriptor is empty"},
+        UnusableBoard{"InputTooShort", {.report_bytes = 8, .input_bytes = 1},
+                      "a USB-IO board is attached at " + mocked::MockedHid::node_path(0) +
+                          " but cannot be used: its input report is shorter than 3 bytes"}),
+    [](const testing::TestParamInfo<UnusableBoard>& info) { return std::string(info.param.name); });
 
 std::vector<std::string> command_lines(const std::string& command) {
     std::vector<std::string> lines;
@@ -646,12 +738,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, LcddAsNobody,
     testing::Values(UdevSetUp{"BoardRuleAlone", {"60-morvel-usbio.rules"}, false},
                     UdevSetUp{"WithTheLcddRule", {"60-morvel-usbio.rules", "61-morvel-lcdd.rules"}, true}),
-    [](const testing::TestParamInfo<UdevSetUp>& info) { return std::string(info.param.name); });
-
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+    test_support::case_name);
 
 // One user of a board at a time, with morvel-lcd on the other side of the board lock.
 TEST(LcddWithMorvel, MorvelLcdGivesUpWithFourWhileLcddHoldsTheBoard) {
@@ -716,12 +803,16 @@ TEST_P(LcddCursor, StandsWhereTheClientPutsIt) {
 INSTANTIATE_TEST_SUITE_P(Kinds, LcddCursor,
                          testing::Values(CursorCase{"On", "on", false, true}, CursorCase{"Block", "block", false, true},
                                          CursorCase{"Under", "under", true, false}),
-                         [](const testing::TestParamInfo<CursorCase>& info) { return std::string(info.param.name); });
+                         test_support::case_name);
 
 struct BadSetting {
     const char* key;
     const char* value;
+    const char* words;  // what the log says after "morvel: KEY=VALUE"
 };
+
+constexpr const char* not_a_size =
+    ": not a panel size: 2 or 4 lines of 8 to 40 columns, at most 80 cells (16x2, 20x2, 24x2, 40x2, 16x4, 20x4)\n";
 
 class LcddRefusesSetting : public testing::TestWithParam<BadSetting> {};
 
@@ -733,15 +824,16 @@ TEST_P(LcddRefusesSetting, InitFailsNamingTheKeyAndTheValue) {
     const std::optional<int> status = server.exit_status(std::chrono::seconds(10));
     ASSERT_TRUE(status.has_value()) << "LCDd is still running";
     EXPECT_EQ(*status, 1);
-    const std::string named = std::string("morvel: ") + GetParam().key + "=" + GetParam().value + " is not";
+    const std::string named = std::string("morvel: ") + GetParam().key + "=" + GetParam().value + GetParam().words;
     EXPECT_EQ(count(server.log(), named), 1) << server.log();
     EXPECT_TRUE(board.hid().written(0).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, LcddRefusesSetting,
-                         testing::Values(BadSetting{"Size", "17x3"}, BadSetting{"Size", "sixteen"},
-                                         BadSetting{"Size", "40x4"}, BadSetting{"Board", "64"},
-                                         BadSetting{"Board", "-1"}, BadSetting{"Board", "first"}),
+                         testing::Values(BadSetting{"Size", "17x3", not_a_size},
+                                         BadSetting{"Size", "sixteen", not_a_size},
+                                         BadSetting{"Size", "40x4", not_a_size}, BadSetting{"Board", "64", " is not"},
+                                         BadSetting{"Board", "-1", " is not"}, BadSetting{"Board", "first", " is not"}),
                          [](const testing::TestParamInfo<BadSetting>& info) {
                              std::string name = std::string(info.param.key) + "_";
                              for (const char c : std::string(info.param.value)) {

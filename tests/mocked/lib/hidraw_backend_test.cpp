@@ -137,7 +137,7 @@ TEST_P(SupportedPair, IsAdmittedOnlyAsAPair) {
     EXPECT_EQ(hid.written(device).size(), c.admitted ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, SupportedPair, ::testing::ValuesIn(test_support::pair_cases));
+INSTANTIATE_TEST_SUITE_P(Pairs, SupportedPair, ::testing::ValuesIn(test_support::pair_cases), test_support::case_name);
 
 // One call and the report it puts on the node of a board with 8-byte reports.
 struct CallCase {

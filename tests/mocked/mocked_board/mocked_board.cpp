@@ -259,10 +259,11 @@ pid_t start(char** command) {
     return child;
 }
 
-// The command's exit status once it ended, as a shell gives it.
-std::optional<int> ended(pid_t child) {
+// The command's exit status once it ended, as a shell gives it; without waiting for the
+// end unless told to.
+std::optional<int> ended(pid_t child, bool wait_for_it) {
     int status = 0;
-    const pid_t waited = ::waitpid(child, &status, WNOHANG);
+    const pid_t waited = ::waitpid(child, &status, wait_for_it ? 0 : WNOHANG);
     if (waited == 0) {
         return std::nullopt;
     }
@@ -415,7 +416,9 @@ int main(int argc, char** argv) {
     bool replugged = false;
     const bool replugs = options.replug_after_time || options.replug_after_failures;
     for (;;) {
-        if (const std::optional<int> status = ended(child)) {
+        // Once nothing more is to happen to the board, only the command's end is awaited.
+        const bool board_plan_done = watched_node < 0 || !options.unplug_after || replugged || (pulled && !replugs);
+        if (const std::optional<int> status = ended(child, board_plan_done)) {
             return files.written() ? *status : usage("cannot write the reports file");
         }
         if (watched_node >= 0 && options.unplug_after && !pulled && !replugged &&

@@ -301,6 +301,9 @@ void MockedHid::unplug(int id) {
     }
     umockdev_testbed_remove_device(state_->testbed, ("/sys" + node.sysfs_path).c_str());
     const std::string root = this->root();
+    // The kernel takes the node out of /dev; umockdev leaves the testbed's link to the
+    // node's terminal, which an open handle does not need.
+    ::unlink((root + node.devnode).c_str());
     ::nftw((root + "/sys").c_str(), drop_dangling_link, 16, FTW_PHYS);
     ::nftw((root + "/dev").c_str(), drop_dangling_link, 16, FTW_PHYS);
 }

@@ -7,6 +7,8 @@
 
 #include "local_clock_posix.h"
 
+using namespace morvel::clock;
+
 namespace {
 
 // Sets TZ for one test and puts the old one back.

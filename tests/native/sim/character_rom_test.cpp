@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "case_names.h"
 #include "character_rom.h"
 
 namespace {
@@ -36,6 +37,10 @@ void PrintTo(const RomCase& c, std::ostream* os) {
     *os << "code 0x" << std::hex << int{c.code};
 }
 
+std::string name_of(const RomCase& c) {
+    return "Code0x" + test_support::hex_name(c.code);
+}
+
 class RomCode : public ::testing::TestWithParam<RomCase> {};
 
 TEST_P(RomCode, PatternAndReading) {
@@ -44,7 +49,7 @@ TEST_P(RomCode, PatternAndReading) {
     EXPECT_EQ(sim::code_to_utf8(c.code), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(A00, RomCode, ::testing::ValuesIn(rom_cases));
+INSTANTIATE_TEST_SUITE_P(A00, RomCode, ::testing::ValuesIn(rom_cases), test_support::case_name);
 
 TEST(CharacterRom, AsciiReadsAsItselfExceptYenAndArrows) {
     for (int code = 0x20; code <= 0x7D; ++code) {

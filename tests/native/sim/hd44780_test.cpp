@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "case_names.h"
 #include "hd44780.h"
 
 namespace {
@@ -149,7 +150,7 @@ const Case cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Chip, ControllerSequence, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         test_support::case_name);
 
 TEST(Controller, PowerOnResetState) {
     sim::Hd44780 panel;
@@ -293,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
                   two_lines_on + instr({0x90}) + chars("two") + instr({0xA0}) + chars("hidden"),
                   {spaces(16), spaces(16), padded("two", 16), spaces(16)}, -1, -1},
         GlassCase{"FortyByTwoShowsTheWholeLine", 40, 2, two_lines_on + instr({0xA7}) + chars("ab"),
-                  {spaces(39) + "a", "b" + spaces(39)}, 1, 1}));
+                  {spaces(39) + "a", "b" + spaces(39)}, 1, 1}),
+    test_support::case_name);
 
 TEST(Controller, RefusesAGlassOneControllerCannotDrive) {
     struct Size {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board_report.h"
+#include "case_names.h"
 #include "hex_bytes.h"
 #include "report_stream.h"
 #include "trace_player.h"
@@ -17,29 +18,30 @@ using Kind = sim::ReportLine::Kind;
 using Bytes = std::vector<std::uint8_t>;
 
 struct LineCase {
+    const char* name;
     const char* line;
     Kind kind;
     Bytes bytes;
 };
 
 const LineCase line_cases[] = {
-    {"00 13 30", Kind::report, {0x00, 0x13, 0x30}},
-    {"00 01 ff 00 00 00 00 00 00", Kind::report, {0x00, 0x01, 0xFF, 0, 0, 0, 0, 0, 0}},
-    {"  0 1 A  ", Kind::report, {0x00, 0x01, 0x0A}},
-    {"00\t13\tC0\r", Kind::report, {0x00, 0x13, 0xC0}},
-    {"00 13 30 # t=12.345", Kind::report, {0x00, 0x13, 0x30}},
-    {"00 13#t=1", Kind::report, {0x00, 0x13}},
-    {"", Kind::empty, {}},
-    {"   \r", Kind::empty, {}},
-    {"# a comment 00 13", Kind::empty, {}},
-    {"0x13", Kind::malformed, {}},
-    {"00 130", Kind::malformed, {}},
-    {"00 1g", Kind::malformed, {}},
-    {"00,13", Kind::malformed, {}},
-    {"-1", Kind::malformed, {}},
-    {"00 02 09\r00 13 41", Kind::malformed, {}},
-    {"00 13\r\r", Kind::malformed, {}},
-    {"# a CR\r inside a comment", Kind::malformed, {}},
+    {"ReportOfThreeBytes", "00 13 30", Kind::report, {0x00, 0x13, 0x30}},
+    {"ReportOfNineBytes", "00 01 ff 00 00 00 00 00 00", Kind::report, {0x00, 0x01, 0xFF, 0, 0, 0, 0, 0, 0}},
+    {"OneDigitBytesAndSpacesAround", "  0 1 A  ", Kind::report, {0x00, 0x01, 0x0A}},
+    {"TabsAndACarriageReturnEnding", "00\t13\tC0\r", Kind::report, {0x00, 0x13, 0xC0}},
+    {"CommentAfterTheReport", "00 13 30 # t=12.345", Kind::report, {0x00, 0x13, 0x30}},
+    {"CommentRightAfterAByte", "00 13#t=1", Kind::report, {0x00, 0x13}},
+    {"Empty", "", Kind::empty, {}},
+    {"BlankEndingInCarriageReturn", "   \r", Kind::empty, {}},
+    {"CommentOnly", "# a comment 00 13", Kind::empty, {}},
+    {"HexPrefix", "0x13", Kind::malformed, {}},
+    {"ThreeDigits", "00 130", Kind::malformed, {}},
+    {"NotAHexDigit", "00 1g", Kind::malformed, {}},
+    {"Comma", "00,13", Kind::malformed, {}},
+    {"MinusSign", "-1", Kind::malformed, {}},
+    {"CarriageReturnInside", "00 02 09\r00 13 41", Kind::malformed, {}},
+    {"TwoCarriageReturns", "00 13\r\r", Kind::malformed, {}},
+    {"CarriageReturnInAComment", "# a CR\r inside a comment", Kind::malformed, {}},
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) {
@@ -55,7 +57,7 @@ TEST_P(ReportLineParse, KindAndBytes) {
     EXPECT_EQ(parsed.bytes, c.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(TraceFormat, ReportLineParse, ::testing::ValuesIn(line_cases));
+INSTANTIATE_TEST_SUITE_P(TraceFormat, ReportLineParse, ::testing::ValuesIn(line_cases), test_support::case_name);
 
 TEST(HexBytes, OneOrTwoDigitsApartBySpacesAndNothingElse) {
     const std::pair<const char*, std::optional<Bytes>> cases[] = {

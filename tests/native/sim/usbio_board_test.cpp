@@ -3,6 +3,7 @@
 #include <ostream>
 #include <vector>
 
+#include "case_names.h"
 #include "board_report.h"
 #include "usbio_board.h"
 
@@ -51,7 +52,7 @@ TEST_P(BoardRead, RepliesWithTheCommandEchoedAndTheValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, BoardRead, ::testing::ValuesIn(read_cases),
-                         [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+                         test_support::case_name);
 
 TEST(Board, ReplyHasTheInputLength) {
     sim::UsbIoBoard board{5};

@@ -15,6 +15,8 @@
 #include "board_lock.h"
 #include "lock_name.h"
 
+using namespace morvel;
+
 namespace {
 
 using board_lock::BoardLock;

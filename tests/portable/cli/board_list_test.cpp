@@ -13,6 +13,8 @@
 #include "simulated_bus.h"
 #include "tessel.h"
 
+using namespace morvel;
+
 namespace {
 
 using sim::Step;
@@ -29,11 +31,12 @@ const sim::InterfaceSetup foreign{.vendor_id = 0x845E, .product_id = 0x0001};
 struct Listing {
     std::array<board_list::ListedBoard, 64> rows{};
     std::size_t count = 0;
+    board_list::Obstacle obstacle;
 };
 
 Listing list_boards(std::size_t room = 64) {
     Listing listing;
-    listing.count = board_list::list_supported_boards(std::span(listing.rows).first(room));
+    listing.count = board_list::list_supported_boards(std::span(listing.rows).first(room), listing.obstacle);
     return listing;
 }
 
@@ -96,6 +99,27 @@ TEST_F(BoardListTest, AdmitsAsDiscoveryDoesAndNamesEachRow) {
     // Every opened member is closed again, the foreign one included.
     EXPECT_EQ(bus().steps_of(Step::Kind::close).size(), 7u);
     expect_nothing_held();
+}
+
+// A supported board that did not open is the obstacle, with its path and why; a foreign
+// one that did not open is none of the listing's business, and the first such board counts.
+TEST_F(BoardListTest, NotesTheFirstSupportedBoardThatDidNotOpen) {
+    bus().plug({.vendor_id = 0x845E, .product_id = 0x0001, .opens = false, .path = "foreign"});
+    bus().plug(board);
+    bus().plug({.vendor_id = 0x12ED, .product_id = 0x1003, .opens = false, .path = "first gone"});
+    bus().plug({.vendor_id = 0x1352, .product_id = 0x0100, .opens = false, .path = "second gone"});
+
+    const Listing listing = list_boards();
+    EXPECT_EQ(listing.count, 1u);
+    EXPECT_EQ(listing.obstacle.why, board_list::Unopened::gone);
+    EXPECT_EQ(std::string(listing.obstacle.path_text()), "first gone");
+    EXPECT_EQ(std::string(listing.obstacle.problem), "");
+    expect_nothing_held();
+
+    test_support::load_library_afresh();
+    bus().plug(board);
+    bus().plug({.vendor_id = 0x845E, .product_id = 0x0001, .opens = false});
+    EXPECT_EQ(list_boards().obstacle.why, board_list::Unopened::none);
 }
 
 // A report to the library's row n reaches the interface whose path the listing gave row n.

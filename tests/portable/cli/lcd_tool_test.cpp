@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "case_names.h"
 #include "board_lock.h"
 #include "library_reset.h"
 #include "fresh_library.h"
@@ -22,17 +24,23 @@
 #include "simulated_bus.h"
 #include "usbio_board.h"
 
+using namespace morvel;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The panel start's waits: three before the controller listens, then the settling after
+// its clear.
+constexpr std::array<std::uint32_t, 4> start_waits{3, 6, 3, 2};
+
 class FixedClock final : public panel_script::LineSource {
 public:
-    PanelText line_text(std::int16_t line) override { return line == 0 ? "2026/05/07 " : "09:05:03"; }
+    panel::PanelText line_text(std::int16_t line) override { return line == 0 ? "2026/05/07 " : "09:05:03"; }
 };
 
-std::string_view hint_for_test() {
-    return "a USB-IO board is attached at /dev/hidraw7 but cannot be opened";
+std::string_view advice_for_test() {
+    return "ask the admin";
 }
 
 class CollectedOutput final : public lcd_tool::Output {
@@ -70,7 +78,11 @@ private:
 // The system's listing as a test sets it: the paths of the boards, in the library's order.
 std::vector<std::string> listed_paths;
 
-std::size_t list_for_test(std::span<board_list::ListedBoard> rows) {
+// And the supported board it met but could not take.
+board_list::Obstacle listed_obstacle;
+
+std::size_t list_for_test(std::span<board_list::ListedBoard> rows, board_list::Obstacle& obstacle) {
+    obstacle = listed_obstacle;
     std::size_t count = 0;
     for (const std::string& path : listed_paths) {
         if (count == rows.size()) {
@@ -131,12 +143,12 @@ protected:
     int plug_board() { return plug_board(board_); }
 
     // args: copies the tool may write, as it writes its own.
-    ToolRun run(std::vector<std::string> args, std::string_view (*why_no_board)() = nullptr, std::string input = "",
+    ToolRun run(std::vector<std::string> args, std::string_view (*refused_advice)() = nullptr, std::string input = "",
                 bool input_fails = false) {
         tessel::reset_state();  // a new process
         FixedClock clock;
         TextInput text_input(std::move(input), 7, input_fails);
-        const lcd_tool::System system{clock, why_no_board, list_for_test, text_input, milliseconds_for_test};
+        const lcd_tool::System system{clock, list_for_test, refused_advice, text_input, milliseconds_for_test};
         CollectedOutput output;
         const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
         const int code = lcd_tool::run(arguments, system, output);
@@ -229,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"GreetOverShowWithoutClear", {{"show", "zzzzzzzzzzzzzzzzzz", "y"}, {"greet"}},
                     "ﾊﾝﾖｳUSB-IO + LCD", "MORVEL   by TIRO"},
         SessionCase{"Bye", {{"greet"}, {"bye"}}, " --- ｼｭｳﾘｮｳ --- ", std::string(16, ' ')}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 // Data writes carry the RS bit: each is one cell's character.
 std::size_t data_writes(const std::vector<Bytes>& sent) {
@@ -281,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {forty_four.substr(0, 20), padded("2", 19), padded("3", 19), padded("4", 19)}, 23},
                       ClipCase{"SecondLineToo", {"show", "x", forty_four}, {padded("x", 15), forty_four.substr(0, 16)},
                                17}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST_F(LcdTool, BoardOptionPicksTheRow) {
     const auto second = std::make_shared<sim::UsbIoBoard>();
@@ -357,8 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"DelayNegative", 1, {"--delay=-1", "charmap"}, 2,
                     "morvel-lcd: --delay takes seconds, 0 to 86400, such as 5 or 0.2; not \"-1\"\n" + try_help},
         FailureCase{"SizeUnsupported", 1, {"--size", "16x3", "show", "x"}, 2,
-                    "morvel-lcd: --size takes COLUMNSxLINES, 2 or 4 lines of 8 to 40 columns, at most 80 cells (16x2,"
-                    " 20x2, 24x2, 40x2, 16x4, 20x4); not \"16x3\"\n" + try_help},
+                    "morvel-lcd: --size 16x3: not a panel size: 2 or 4 lines of 8 to 40 columns, at most 80 cells"
+                    " (16x2, 20x2, 24x2, 40x2, 16x4, 20x4)\n" + try_help},
         FailureCase{"ShowWithFiveLinesOn20x4", 1, {"-s", "20x4", "show", "a", "b", "c", "d", "e"}, 2,
                     "morvel-lcd: show takes one to four lines\n" + try_help},
         FailureCase{"FeedWithALine", 1, {"feed", "x"}, 2, "morvel-lcd: feed takes no lines\n" + try_help},
@@ -385,15 +397,44 @@ INSTANTIATE_TEST_SUITE_P(
                     "morvel-lcd: no board 1: 1 board found, numbered from 0\n"},
         FailureCase{"NoSuchBoardOfTwo", 2, {"--board", "2", "clock"}, 1,
                     "morvel-lcd: no board 2: 2 boards found, numbered from 0\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
-TEST_F(LcdTool, NoBoardAddsWhatTheSystemCanTell) {
-    const ToolRun result = run({"greet"}, hint_for_test);
-    EXPECT_EQ(result.code, lcd_tool::no_board);
-    EXPECT_EQ(result.err,
-              "morvel-lcd: no USB-IO board found\n"
-              "morvel-lcd: a USB-IO board is attached at /dev/hidraw7 but cannot be opened\n");
+struct ObstacleCase {
+    const char* name;
+    board_list::Unopened why;
+    const char* problem;
+    std::string said;  // after "no USB-IO board found"
+};
+
+class LcdToolObstacle : public LcdTool, public ::testing::WithParamInterface<ObstacleCase> {};
+
+TEST_P(LcdToolObstacle, NoBoardAddsWhyTheBoardTheWalkMetCannotBeUsed) {
+    listed_obstacle = {};
+    listed_obstacle.why = GetParam().why;
+    listed_obstacle.problem = GetParam().problem;
+    const std::string_view path = "/dev/hidraw7";
+    std::copy(path.begin(), path.end(), listed_obstacle.path);
+    listed_obstacle.path_length = path.size();
+    for (const char* command : {"greet", "list"}) {
+        const ToolRun result = run({command}, advice_for_test);
+        EXPECT_EQ(result.code, lcd_tool::no_board) << command;
+        EXPECT_EQ(result.err, "morvel-lcd: no USB-IO board found\n" + GetParam().said) << command;
+    }
+    listed_obstacle = {};
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Why, LcdToolObstacle,
+    ::testing::Values(
+        ObstacleCase{"Refused", board_list::Unopened::refused, "",
+                     "morvel-lcd: a USB-IO board is attached at /dev/hidraw7 but this user may not open it: ask the "
+                     "admin\n"},
+        ObstacleCase{"Unusable", board_list::Unopened::unusable, "its report descriptor is empty",
+                     "morvel-lcd: a USB-IO board is attached at /dev/hidraw7 but cannot be used: its report "
+                     "descriptor is empty\n"},
+        ObstacleCase{"Gone", board_list::Unopened::gone, "", ""},
+        ObstacleCase{"None", board_list::Unopened::none, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LcdTool, HidLibraryThatCannotBeBound) {
     plug_board();
@@ -475,6 +516,13 @@ TEST_F(LcdTool, ListTellsEachBoard) {
     const ToolRun partial = run({"list"});
     EXPECT_EQ(partial.out, "0 ????:???? in:? out:? ?\n1 ????:???? in:? out:? ?\n");
     EXPECT_EQ(partial.err, "morvel-lcd: the system lists 1 board where the library has 2: their details are unknown\n");
+
+    // No board the system lists, where the library has boards: the virtual board's library.
+    listed_paths = {};
+    const ToolRun virtual_boards = run({"list"});
+    EXPECT_EQ(virtual_boards.code, lcd_tool::shown);
+    EXPECT_EQ(virtual_boards.out, "0 the virtual board\n1 the virtual board\n");
+    EXPECT_EQ(virtual_boards.err, "");
 }
 
 TEST_F(LcdTool, ShowReadsADashLineFromStandardInput) {
@@ -532,7 +580,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "morvel-lcd: input line 2: byte 0xFF is not UTF-8; shown as ?\n"},
         FeedCase{"PanelSymbols", "25\u00B0C \u00A51200\n\uFF8A\uFF9B\uFF70\n", padded("25\uFF9FC \u00A51200", 6),
                  padded("\uFF8A\uFF9B\uFF70", 13), ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 // After the first frame only what changed goes out: one cell costs its address and its
 // character, each after its control image.
@@ -580,7 +628,7 @@ TEST_F(LcdTool, FeedGoesOnWhileTheBoardIsAway) {
     input_with_plug.id = endpoint->id;
     tessel::reset_state();
     FixedClock clock;
-    const lcd_tool::System system{clock, nullptr, list_for_test, input_with_plug, milliseconds_for_test};
+    const lcd_tool::System system{clock, list_for_test, nullptr, input_with_plug, milliseconds_for_test};
     CollectedOutput output;
     std::vector<std::string> args = {"feed"};
     const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
@@ -625,7 +673,7 @@ TEST_F(LcdTool, FeedLooksForAnAwayBoardOnceASecond) {
     test_milliseconds = 0;
     tessel::reset_state();
     FixedClock clock;
-    const lcd_tool::System system{clock, nullptr, list_for_test, input, milliseconds_for_test};
+    const lcd_tool::System system{clock, list_for_test, nullptr, input, milliseconds_for_test};
     CollectedOutput output;
     std::vector<std::string> args = {"feed"};
     const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
@@ -652,9 +700,12 @@ TEST_F(LcdTool, CharmapScreensWithTheirCodes) {
         EXPECT_EQ(board_->panel().visible_code(0, 3 + i), 0xF0 + i);
         EXPECT_EQ(board_->panel().visible_code(1, 3 + i), 0xF8 + i);
     }
-    // Fifteen screens, a pause between each two, after the panel start's three waits.
+    // Fifteen screens, a pause between each two, after the panel start's waits.
     const std::vector<sim::Step> waits = bus().steps_of(sim::Step::Kind::wait);
-    ASSERT_EQ(waits.size(), 3u + 14u);
+    ASSERT_EQ(waits.size(), start_waits.size() + 14u);
+    for (std::size_t i = 0; i < start_waits.size(); ++i) {
+        EXPECT_EQ(waits[i].value, start_waits[i]) << "start wait " << i;
+    }
     EXPECT_EQ(waits.back().value, 3000u);
 }
 
@@ -673,9 +724,9 @@ TEST_P(LcdToolDelay, PausesBetweenScreens) {
     const ToolRun result = run({"charmap", "--delay", GetParam().delay});
     ASSERT_EQ(result.code, lcd_tool::shown) << result.err;
     const std::vector<sim::Step> waits = bus().steps_of(sim::Step::Kind::wait);
-    ASSERT_EQ(waits.size(), 3u + 14u);
-    for (std::size_t i = 3; i < waits.size(); ++i) {
-        EXPECT_EQ(waits[i].value, GetParam().pause_ms) << "pause " << i - 3;
+    ASSERT_EQ(waits.size(), start_waits.size() + 14u);
+    for (std::size_t i = start_waits.size(); i < waits.size(); ++i) {
+        EXPECT_EQ(waits[i].value, GetParam().pause_ms) << "pause " << i - start_waits.size();
     }
 }
 
@@ -684,7 +735,7 @@ INSTANTIATE_TEST_SUITE_P(Seconds, LcdToolDelay,
                                            DelayCase{"PointAtTheEnd", "1.", 1000},
                                            DelayCase{"PastMilliseconds", "0.0019", 1},
                                            DelayCase{"Whole", "3", 3000}, DelayCase{"ADay", "86400.000", 86400000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::case_name);
 
 // A fresh board's panel shows nothing until it is started: greet and bye start it as the
 // other commands do, unless the caller says it was.
@@ -755,7 +806,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"AtABoundary", "ab" + repeated("ｱ", 200), "ab" + repeated("ｱ", 14)},
                       CutCase{"InsideTwoByteCharacter", "a" + repeated("°", 300), "a" + repeated("ﾟ", 15)},
                       CutCase{"InsideFourByteCharacter", repeated("x", 510) + "\U0001F600", repeated("x", 16)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 // Input that cannot be read is no end of input: the run says so with its own status, and
 // a feed still shows the lines it read.

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "binding_messages.h"
+#include "case_names.h"
 #include "library_fixture.h"
 #include "supported_pairs.h"
 
@@ -27,7 +28,7 @@ TEST_P(AdmissionTest, AdmitsOnlyTheSupportedPairs) {
     EXPECT_EQ(bus().open_handle_count(), c.admitted ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, AdmissionTest, ::testing::ValuesIn(test_support::pair_cases));
+INSTANTIATE_TEST_SUITE_P(Pairs, AdmissionTest, ::testing::ValuesIn(test_support::pair_cases), test_support::case_name);
 
 TEST_F(DiscoveryTest, NoSupportedBoardLeavesTheTableEmpty) {
     bus().plug(foreign);
@@ -182,6 +183,17 @@ struct BindingCase {
     }
 };
 
+std::string name_of(const BindingCase& c) {
+    switch (c.failure) {
+    case Binding::library_missing: return "LibraryMissing";
+    case Binding::attributes_entry_missing: return "AttributesEntryMissing";
+    case Binding::class_entry_missing: return "ClassEntryMissing";
+    case Binding::other_entry_missing: return "OtherEntryMissing";
+    case Binding::stack_unavailable: return "StackUnavailable";
+    default: return "Binding" + std::to_string(static_cast<int>(c.failure));
+    }
+}
+
 class BindingFailureTest : public LibraryTest, public ::testing::WithParamInterface<BindingCase> {};
 
 // The core tells the platform what failed, right after the binding and before any walk,
@@ -248,7 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BindingCase{Binding::attributes_entry_missing, "Error at HidD_GetAttributes", "ERR"},
                       BindingCase{Binding::class_entry_missing, "Error at HidD_GetHidGuid", "ERR"},
                       BindingCase{Binding::other_entry_missing, nullptr, nullptr},
-                      BindingCase{Binding::stack_unavailable, nullptr, nullptr}));
+                      BindingCase{Binding::stack_unavailable, nullptr, nullptr}),
+    test_support::case_name);
 
 }  // namespace
 }  // namespace tessel_test

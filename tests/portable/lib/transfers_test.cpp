@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "board_report.h"
+#include "case_names.h"
 #include "library_fixture.h"
 #include "queued_replies.h"
 
@@ -51,6 +52,17 @@ struct OutCase {
     }
 };
 
+// "Port0_Value0x12_Plain", "Port6_Value0x1_ExtendedMinus1", "..._FourthMinus77".
+std::string extended_name(std::int32_t extended) {
+    return extended == 0 ? "Plain" : "Extended" + test_support::signed_name(extended);
+}
+std::string name_of(const OutCase& c) {
+    const std::string value = c.value < 0 ? "Minus0x" + test_support::hex_name(static_cast<std::uint32_t>(-c.value), 1)
+                                          : "0x" + test_support::hex_name(static_cast<std::uint32_t>(c.value), 1);
+    const std::string fourth = c.fourth == 0 ? "" : "_Fourth" + test_support::signed_name(c.fourth);
+    return "Port" + test_support::signed_name(c.port) + "_Value" + value + "_" + extended_name(c.extended) + fourth;
+}
+
 class OutCommandTest : public TransferTest, public ::testing::WithParamInterface<OutCase> {};
 
 TEST_P(OutCommandTest, BuildsTheRequestReport) {
@@ -68,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, OutCommandTest,
                                            OutCase{1, 7, 1, 0, 0x11, 7}, OutCase{2, 7, 1, 0, 0x12, 7},
                                            OutCase{3, 0x30, 1, 0, 0x13, 0x30}, OutCase{4, 1, 1, 0, 0x10, 1},
                                            OutCase{7, 1, 1, 0, 0x13, 1}, OutCase{5, 1, 2, 0, 0x11, 1},
-                                           OutCase{6, 1, -1, 0, 0x12, 1}, OutCase{1, 9, 0, -77, 0x02, 9}));
+                                           OutCase{6, 1, -1, 0, 0x12, 1}, OutCase{1, 9, 0, -77, 0x02, 9}),
+                         test_support::case_name);
 
 struct InpCase {
     std::int32_t port;
@@ -78,6 +91,10 @@ struct InpCase {
         return out << "uio_inp(port " << c.port << ", extended " << c.extended << ")";
     }
 };
+
+std::string name_of(const InpCase& c) {
+    return "Port" + test_support::signed_name(c.port) + "_" + extended_name(c.extended);
+}
 
 class InpCommandTest : public TransferTest, public ::testing::WithParamInterface<InpCase> {};
 
@@ -94,7 +111,8 @@ TEST_P(InpCommandTest, BuildsTheRequestAndDeliversByteTwo) {
 INSTANTIATE_TEST_SUITE_P(Commands, InpCommandTest,
                          ::testing::Values(InpCase{0, 0, 0x03}, InpCase{1, 0, 0x04}, InpCase{2, 0, 0x03},
                                            InpCase{3, 0, 0x04}, InpCase{0, 1, 0x14}, InpCase{3, 1, 0x17},
-                                           InpCase{4, 1, 0x14}, InpCase{5, 1, 0x15}, InpCase{7, -1, 0x17}));
+                                           InpCase{4, 1, 0x14}, InpCase{5, 1, 0x15}, InpCase{7, -1, 0x17}),
+                         test_support::case_name);
 
 TEST_F(TransferTest, WritesExactlyTheOutputReportLength) {
     for (const std::uint16_t length : {3, 9, 65, 128}) {

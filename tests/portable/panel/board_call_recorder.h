@@ -1,4 +1,4 @@
-// Stands in for the library and the platform wait, so driver tests see every call in order.
+// Stands in for the library's writes and selection and the platform wait, so driver tests see every call in order.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <vector>
 
 struct BoardCall {
-    enum class Kind { out, wait };
+    enum class Kind { out, wait, select };
     Kind kind;
     std::int32_t port = 0;
     std::int32_t value = 0;
@@ -16,11 +16,12 @@ struct BoardCall {
     static BoardCall port1(std::int32_t image) { return {Kind::out, 1, image, 0, 0}; }
     static BoardCall byte(std::int32_t value) { return {Kind::out, 3, value, 1, 0}; }
     static BoardCall wait(std::int32_t milliseconds) { return {Kind::wait, 0, milliseconds}; }
+    static BoardCall select(std::int32_t row) { return {Kind::select, 0, row}; }
 
     bool operator==(const BoardCall&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const BoardCall& call);
 
-// Every uio_out and panel wait since the last clear.
+// Every uio_out, uio_seldev and panel wait since the last clear.
 std::vector<BoardCall>& recorded_calls();

@@ -21,6 +21,7 @@
 
 namespace {
 
+using namespace morvel;
 using panel::Cursor;
 using panel::Geometry;
 using panel::GlyphRows;
@@ -47,7 +48,7 @@ Report byte(int value) {
 // Finds the board again through the library, as every caller of the display does.
 class LibraryLink final : public panel::BoardLink {
 public:
-    bool reconnect() override {
+    bool reconnect(panel::PanelBus&) override {
         ++calls;
         return uio_find(0, 0, 0, 0) == 0;
     }
@@ -60,8 +61,6 @@ protected:
         test_support::load_library_afresh();
         board_ = std::make_shared<sim::UsbIoBoard>();
         seen_ = 0;
-        last_control = no_control_image;
-        aux_line = 0;
         board_id_ = bus().plug({.vendor_id = 0x1352, .product_id = 0x0100, .endpoint = board_});
     }
 
@@ -70,7 +69,7 @@ protected:
 
     std::unique_ptr<panel::Display> make_display(Geometry geometry) {
         EXPECT_TRUE(panel().set_glass(geometry.columns, geometry.lines));
-        return std::make_unique<panel::Display>(geometry, link_);
+        return std::make_unique<panel::Display>(geometry, link_, panel::PanelBus(0));
     }
 
     // The reports written since the last call.
@@ -125,7 +124,7 @@ TEST_F(PanelDisplay, FirstFlushStartsThePanelThenWritesTheFrame) {
 }
 
 TEST_F(PanelDisplay, APanelStartedByTheCallerGetsEveryCellAndTheCursorModeAtFirst) {
-    panel::Display display({16, 2}, link_, panel::PanelState::started);
+    panel::Display display({16, 2}, link_, panel::PanelBus(0), panel::PanelState::started);
     display.write(0, 0, "Hi");
     ASSERT_TRUE(display.flush());
     std::vector<Report> expected{port1(8), byte(0x0C), byte(0x80), port1(9), byte('H'), byte('i')};
@@ -375,8 +374,8 @@ panel::flush::Problem problem_on_panel(const sim::Hd44780& panel, const panel::D
     }
     problem.counter_space = panel.addressing_cgram() ? Space::cgram : Space::ddram;
     problem.counter = panel.addressing_cgram() ? panel.address_counter() : ddram_position(panel.address_counter());
-    problem.last_register = last_control == 8 ? Register::instruction
-                            : last_control == 9 ? Register::data
+    problem.last_register = display.bus().control_image == 8 ? Register::instruction
+                            : display.bus().control_image == 9 ? Register::data
                                                 : Register::unknown;
     if (cursor != Cursor::off) {
         problem.final_position = ddram_position(panel::cell_address(geometry, cursor_column, cursor_line));

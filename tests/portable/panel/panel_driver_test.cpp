@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "board_call_recorder.h"
+#include "case_names.h"
 #include "panel_driver.h"
 #include "panel_script.h"
 
 namespace {
+
+using namespace morvel::panel;
+namespace panel_script = morvel::panel_script;
 
 using Calls = std::vector<BoardCall>;
 const auto port1 = BoardCall::port1;
@@ -20,10 +24,10 @@ const auto wait = BoardCall::wait;
 class PanelDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        last_control = no_control_image;
-        aux_line = 0;
         recorded_calls().clear();
     }
+
+    PanelBus bus;
 
     static Calls take_calls() {
         Calls calls = recorded_calls();
@@ -33,29 +37,30 @@ protected:
 };
 
 TEST_F(PanelDriverTest, PanelStartThenTwoCharactersOnLineOne) {
-    panel_script::start();
+    panel_script::start(bus);
     EXPECT_EQ(take_calls(), (Calls{wait(3), port1(10), byte(0x30), wait(6), byte(0x30), wait(3), byte(0x30),
                                    byte(0x38), byte(0x0C), byte(0x01), byte(0x06), port1(0)}));
-    EXPECT_EQ(last_control, 10);
+    EXPECT_EQ(bus.control_image, 10);
 
-    lcd_locate(0, 1);
-    lcd_print("AB");
+    lcd_locate(bus, 0, 1);
+    lcd_print(bus, "AB");
     EXPECT_EQ(take_calls(), (Calls{port1(8), byte(0xC0), port1(9), byte(0x41), byte(0x42)}));
-    EXPECT_EQ(last_control, 9);
+    EXPECT_EQ(bus.control_image, 9);
 }
 
 TEST_F(PanelDriverTest, ShutdownAfterEarlierTransfersMakesNineteenCalls) {
-    lcd_print("x");
+    lcd_print(bus, "x");
     take_calls();
 
-    panel_script::shut_down();
+    panel_script::shut_down(bus);
 
     Calls expected{port1(2), port1(10), byte(0x01), port1(11)};
     for (const int code : {0x20, 0x2D, 0x2D, 0x2D, 0x20, 0xBC, 0xAD, 0xB3, 0xD8, 0xAE, 0xB3, 0x20, 0x2D, 0x2D, 0x2D}) {
         expected.push_back(byte(code));
     }
-    EXPECT_EQ(take_calls(), expected);
-    EXPECT_EQ(expected.size(), 19u);
+    const Calls taken = take_calls();
+    EXPECT_EQ(taken.size(), 19u);
+    EXPECT_EQ(taken, expected);
 }
 
 // Port 1 is written before a byte only when the control image differs from the last one.
@@ -72,15 +77,15 @@ class ControlImageTest : public PanelDriverTest, public ::testing::WithParamInte
 
 TEST_P(ControlImageTest, WritesPortOneOnlyOnChange) {
     const ImageCase& c = GetParam();
-    last_control = c.last;
-    aux_line = c.aux;
+    bus.control_image = c.last;
+    bus.aux_line = c.aux;
     if (c.data) {
-        lcd_write_data(0x41);
+        lcd_write_data(bus, 0x41);
     } else {
-        lcd_write_instruction(0x41);
+        lcd_write_instruction(bus, 0x41);
     }
     EXPECT_EQ(take_calls(), c.calls);
-    EXPECT_EQ(last_control, c.calls.size() == 2 ? c.calls[0].value : c.last);
+    EXPECT_EQ(bus.control_image, c.calls.size() == 2 ? c.calls[0].value : c.last);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,22 +98,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageCase{"InstructionAfterCharacter", 9, 0, false, {port1(8), byte(0x41)}},
                       ImageCase{"AuxLineRaised", 8, 1, false, {port1(10), byte(0x41)}},
                       ImageCase{"AuxLineDropped", 11, 0, true, {port1(9), byte(0x41)}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST_F(PanelDriverTest, IdleWriteLeavesTheLastControlImage) {
-    last_control = 9;
+    bus.control_image = 9;
     for (const std::int16_t aux : {0, 1}) {
-        aux_line = aux;
-        lcd_control_idle();
+        bus.aux_line = aux;
+        lcd_control_idle(bus);
     }
     EXPECT_EQ(take_calls(), (Calls{port1(0), port1(2)}));
-    EXPECT_EQ(last_control, 9);
+    EXPECT_EQ(bus.control_image, 9);
 }
 
 TEST_F(PanelDriverTest, SelectMaskPicksTheExtendedCode) {
-    last_control = 8;
+    bus.control_image = 8;
     for (const std::int16_t mask : {1, 2, 4, 8, 0, 3, 16, -8}) {
-        lcd_transfer(0x55, 8, mask);
+        lcd_transfer(bus, 0x55, 8, mask);
     }
     const Calls expected{{BoardCall::Kind::out, 0, 0x55, 1}, {BoardCall::Kind::out, 1, 0x55, 1},
                          {BoardCall::Kind::out, 2, 0x55, 1}, {BoardCall::Kind::out, 3, 0x55, 1},
@@ -118,43 +123,49 @@ TEST_F(PanelDriverTest, SelectMaskPicksTheExtendedCode) {
 }
 
 struct InstructionCase {
-    void (*operation)();
+    void (*operation)(PanelBus& bus);
     std::int32_t instruction;
     friend std::ostream& operator<<(std::ostream& out, const InstructionCase& c) {
         return out << "instruction " << c.instruction;
     }
 };
 
+// Each case sends another instruction byte.
+std::string name_of(const InstructionCase& c) {
+    return "Instruction0x" + test_support::hex_name(static_cast<std::uint32_t>(c.instruction));
+}
+
 class InstructionTest : public PanelDriverTest, public ::testing::WithParamInterface<InstructionCase> {};
 
 // Flags are the controller's instruction bits, added as they come.
 TEST_P(InstructionTest, SendsOneInstructionByte) {
-    last_control = 8;
-    GetParam().operation();
+    bus.control_image = 8;
+    GetParam().operation(bus);
     EXPECT_EQ(take_calls(), Calls{byte(GetParam().instruction)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Instructions, InstructionTest,
-    ::testing::Values(InstructionCase{[] { lcd_clear(); }, 0x01}, InstructionCase{[] { lcd_entry_mode(1, 0); }, 0x06},
-                      InstructionCase{[] { lcd_entry_mode(0, 1); }, 0x05},
-                      InstructionCase{[] { lcd_display_control(1, 0, 0); }, 0x0C},
-                      InstructionCase{[] { lcd_display_control(1, 1, 1); }, 0x0F},
-                      InstructionCase{[] { lcd_function_set(1, 1, 0); }, 0x38},
-                      InstructionCase{[] { lcd_function_set(0, 0, 1); }, 0x24},
-                      InstructionCase{[] { lcd_entry_mode(2, 0); }, 0x08},
-                      InstructionCase{[] { lcd_locate(0, 0); }, 0x80}, InstructionCase{[] { lcd_locate(15, 0); }, 0x8F},
-                      InstructionCase{[] { lcd_locate(0, 1); }, 0xC0},
-                      InstructionCase{[] { lcd_locate(15, 1); }, 0xCF}));
+    ::testing::Values(InstructionCase{[](PanelBus& bus) { lcd_clear(bus); }, 0x01}, InstructionCase{[](PanelBus& bus) { lcd_entry_mode(bus, 1, 0); }, 0x06},
+                      InstructionCase{[](PanelBus& bus) { lcd_entry_mode(bus, 0, 1); }, 0x05},
+                      InstructionCase{[](PanelBus& bus) { lcd_display_control(bus, 1, 0, 0); }, 0x0C},
+                      InstructionCase{[](PanelBus& bus) { lcd_display_control(bus, 1, 1, 1); }, 0x0F},
+                      InstructionCase{[](PanelBus& bus) { lcd_function_set(bus, 1, 1, 0); }, 0x38},
+                      InstructionCase{[](PanelBus& bus) { lcd_function_set(bus, 0, 0, 1); }, 0x24},
+                      InstructionCase{[](PanelBus& bus) { lcd_entry_mode(bus, 2, 0); }, 0x08},
+                      InstructionCase{[](PanelBus& bus) { lcd_locate(bus, 0, 0); }, 0x80}, InstructionCase{[](PanelBus& bus) { lcd_locate(bus, 15, 0); }, 0x8F},
+                      InstructionCase{[](PanelBus& bus) { lcd_locate(bus, 0, 1); }, 0xC0},
+                      InstructionCase{[](PanelBus& bus) { lcd_locate(bus, 15, 1); }, 0xCF}),
+    test_support::case_name);
 
 TEST_F(PanelDriverTest, LocateOutOfRangeSendsNothing) {
-    last_control = 8;
+    bus.control_image = 8;
     const std::vector<std::pair<std::int16_t, std::int16_t>> outside{{16, 0}, {-1, 0}, {0, 2}, {0, -1}, {-1, 2}};
     for (const auto& [column, line] : outside) {
-        lcd_locate(column, line);
+        lcd_locate(bus, column, line);
     }
     EXPECT_TRUE(take_calls().empty());
-    EXPECT_EQ(last_control, 8);
+    EXPECT_EQ(bus.control_image, 8);
 }
 
 struct PrintCase {
@@ -168,8 +179,8 @@ class PrintTest : public PanelDriverTest, public ::testing::WithParamInterface<P
 
 TEST_P(PrintTest, SendsTheBytesBeforeTheFirstZero) {
     const PrintCase& c = GetParam();
-    last_control = 9;
-    lcd_print(c.text);
+    bus.control_image = 9;
+    lcd_print(bus, c.text);
 
     Calls expected;
     for (std::size_t i = 0; i < c.sent; ++i) {
@@ -187,22 +198,22 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintCase{"DoubleByteAsTwoCodes", "\x8E\x9E\x8A\xD4", 4},
                       PrintCase{"AtMost32767Bytes", std::string(40000, 'z'), 32767},
                       PrintCase{"ExactlyTheLimit", std::string(32767, 'y'), 32767}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST_F(PanelDriverTest, CharacterCodesThatLookLikeControlImagesAreData) {
-    last_control = 9;
-    lcd_locate(0, 0);
-    lcd_print("\x08\x09\x0A\x0B");
+    bus.control_image = 9;
+    lcd_locate(bus, 0, 0);
+    lcd_print(bus, "\x08\x09\x0A\x0B");
     EXPECT_EQ(take_calls(),
               (Calls{port1(8), byte(0x80), port1(9), byte(0x08), byte(0x09), byte(0x0A), byte(0x0B)}));
 }
 
 TEST_F(PanelDriverTest, FailedBoardWritesDoNotStopTheDriver) {
     // The recorder answers every uio_out with -1, as with no board attached.
-    lcd_clear();
-    lcd_print("ok");
+    lcd_clear(bus);
+    lcd_print(bus, "ok");
     EXPECT_EQ(take_calls(), (Calls{port1(8), byte(0x01), port1(9), byte('o'), byte('k')}));
-    EXPECT_EQ(last_control, 9);
+    EXPECT_EQ(bus.control_image, 9);
 }
 
 }  // namespace

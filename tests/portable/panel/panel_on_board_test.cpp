@@ -14,14 +14,15 @@
 
 namespace {
 
+using namespace morvel::panel;
+namespace panel_script = morvel::panel_script;
+
 using Bytes = std::vector<std::uint8_t>;
 
 class PanelOnBoard : public ::testing::Test {
 protected:
     void SetUp() override {
         test_support::load_library_afresh();
-        last_control = no_control_image;
-        aux_line = 0;
         board_id_ = bus().plug({.vendor_id = 0x1352, .product_id = 0x0100, .endpoint = board_});
     }
 
@@ -39,10 +40,11 @@ protected:
 
     std::shared_ptr<sim::UsbIoBoard> board_ = std::make_shared<sim::UsbIoBoard>();
     int board_id_ = -1;
+    PanelBus panel_bus;
 };
 
 TEST_F(PanelOnBoard, StartLeavesThePanelInTheDriversModes) {
-    panel_script::start();
+    panel_script::start(panel_bus);
     EXPECT_TRUE(panel().eight_bit());
     EXPECT_TRUE(panel().two_lines());
     EXPECT_FALSE(panel().tall_font());
@@ -56,12 +58,12 @@ TEST_F(PanelOnBoard, StartLeavesThePanelInTheDriversModes) {
 }
 
 TEST_F(PanelOnBoard, TitleThenShutdownMessage) {
-    panel_script::start();
-    panel_script::greet();
+    panel_script::start(panel_bus);
+    panel_script::greet(panel_bus);
     EXPECT_EQ(panel().line_text(0), "ﾊﾝﾖｳUSB-IO + LCD");
     EXPECT_EQ(panel().line_text(1), "MORVEL   by TIRO");
 
-    panel_script::shut_down();
+    panel_script::shut_down(panel_bus);
     EXPECT_EQ(panel().line_text(0), " --- ｼｭｳﾘｮｳ --- ");  // 15 characters, then a blank cell
     EXPECT_EQ(panel().line_text(1), std::string(16, ' '));
     EXPECT_EQ(panel().address_counter(), 0x0F);
@@ -73,10 +75,10 @@ TEST_F(PanelOnBoard, TitleThenShutdownMessage) {
 // change the image to 11 and land. Nothing shows it, only because lcd_init's own clear left
 // the panel blank with the address counter at 0.
 TEST_F(PanelOnBoard, ShutdownRightAfterStartLosesTheClearHarmlessly) {
-    aux_line = 1;
-    lcd_init();
+    panel_bus.aux_line = 1;
+    lcd_init(panel_bus);
     const std::size_t before_shutdown = commands().size();
-    panel_script::shut_down();
+    panel_script::shut_down(panel_bus);
 
     const std::vector<Bytes> sent = commands();
     ASSERT_GE(sent.size(), before_shutdown + 3);

@@ -7,11 +7,15 @@
 #include <utility>
 #include <vector>
 
+#include "case_names.h"
 #include "board_call_recorder.h"
 #include "panel_driver.h"
 #include "panel_script.h"
 
 namespace {
+
+using namespace morvel::panel;
+namespace panel_script = morvel::panel_script;
 
 using Calls = std::vector<BoardCall>;
 const auto port1 = BoardCall::port1;
@@ -53,15 +57,17 @@ private:
 class PanelScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        last_control = 9;
-        aux_line = 0;
+        bus.control_image = 9;
+        bus.aux_line = 0;
         recorded_calls().clear();
     }
+
+    PanelBus bus;
 };
 
 TEST_F(PanelScriptTest, GreetingOverwritesBothLinesWithoutAClear) {
-    last_control = 10;  // as the panel start leaves it
-    panel_script::greet();
+    bus.control_image = 10;  // as the panel start leaves it
+    panel_script::greet(bus);
     EXPECT_EQ(recorded_calls(), joined({{port1(8), byte(0x80), port1(9)},
                                         characters("\xCA\xDD\xD6\xB3USB-IO + LCD"),
                                         {port1(8), byte(0xC0), port1(9)},
@@ -70,7 +76,7 @@ TEST_F(PanelScriptTest, GreetingOverwritesBothLinesWithoutAClear) {
 
 TEST_F(PanelScriptTest, ShowLinesAsksForEachLineOnlyWhenItIsDue) {
     FixedLines lines("AB", "C");
-    panel_script::show_lines(lines);
+    panel_script::show_lines(bus, lines);
     EXPECT_EQ(recorded_calls(), (Calls{port1(8), byte(0x01), byte(0x80), port1(9), byte('A'), byte('B'), port1(8),
                                        byte(0xC0), port1(9), byte('C')}));
     // Line 0 after the clear; line 1 once line 0's characters are out.
@@ -89,7 +95,7 @@ class ShowLinesTest : public PanelScriptTest, public ::testing::WithParamInterfa
 
 TEST_P(ShowLinesTest, ClearsThenWritesBothLinesFromColumnZero) {
     FixedLines lines(GetParam().line_0, GetParam().line_1);
-    panel_script::show_lines(lines);
+    panel_script::show_lines(bus, lines);
     EXPECT_EQ(recorded_calls(), GetParam().calls);
 }
 
@@ -108,12 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
                   joined({{port1(8), byte(0x01), byte(0x80), port1(9)},
                           characters("abcdefghijklmnopqr"),
                           {port1(8), byte(0xC0)}})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST_F(PanelScriptTest, ShutdownLeavesTheAuxLineRaised) {
-    panel_script::shut_down();
-    EXPECT_EQ(aux_line, 1);
-    EXPECT_EQ(last_control, 11);
+    panel_script::shut_down(bus);
+    EXPECT_EQ(bus.aux_line, 1);
+    EXPECT_EQ(bus.control_image, 11);
 }
 
 }  // namespace

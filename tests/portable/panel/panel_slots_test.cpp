@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "case_names.h"
 #include "character_rom.h"
 #include "fresh_library.h"
 #include "panel_display.h"
@@ -19,20 +20,19 @@
 
 namespace {
 
+using namespace morvel;
 using panel::GlyphRows;
 using panel::Icon;
 
 class LibraryLink final : public panel::BoardLink {
 public:
-    bool reconnect() override { return uio_find(0, 0, 0, 0) == 0; }
+    bool reconnect(panel::PanelBus&) override { return uio_find(0, 0, 0, 0) == 0; }
 };
 
 class PanelSlots : public ::testing::Test {
 protected:
     void SetUp() override {
         test_support::load_library_afresh();
-        last_control = no_control_image;
-        aux_line = 0;
         sim::SimulatedBus::instance().plug({.vendor_id = 0x1352, .product_id = 0x0100, .endpoint = board_});
         ASSERT_TRUE(board_->panel().set_glass(20, 2));
     }
@@ -49,7 +49,7 @@ protected:
 
     std::shared_ptr<sim::UsbIoBoard> board_ = std::make_shared<sim::UsbIoBoard>();
     LibraryLink link_;
-    panel::Display display_{{20, 2}, link_};
+    panel::Display display_{{20, 2}, link_, panel::PanelBus(0)};
 };
 
 // The icons the ROM lacks, each drawn from a slot of its own.
@@ -156,6 +156,6 @@ INSTANTIATE_TEST_SUITE_P(
         PartialCell{"ThreeEighthsUp", true, 375, sim::Glyph{0, 0, 0, 0, 0, lit, lit, lit}},
         PartialCell{"HalfUp", true, 500, sim::Glyph{0, 0, 0, 0, lit, lit, lit, lit}},
         PartialCell{"SevenEighthsUp", true, 875, sim::Glyph{0, lit, lit, lit, lit, lit, lit, lit}}),
-    [](const ::testing::TestParamInfo<PartialCell>& info) { return info.param.name; });
+    test_support::case_name);
 
 }  // namespace

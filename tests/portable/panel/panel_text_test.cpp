@@ -3,9 +3,13 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "case_names.h"
 #include "character_rom.h"
 #include "panel_text.h"
+
+using namespace morvel;
 
 namespace {
 
@@ -67,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"BeyondUnicode", "\xF4\x90\x80\x80", "", Problem::not_utf8, 1, 0, 0xF4},
         ConversionCase{"BadSecondByte", "x\xE3(\xB1", "", Problem::not_utf8, 2, 0, 0xE3},
         ConversionCase{"Latin1Byte", "caf\xE9", "", Problem::not_utf8, 4, 0, 0xE9}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 // Whatever converts, the panel shows as typed: checked against the emulated ROM's own readings.
 TEST(PanelText, EveryCodeTheRomShowsConvertsBackToItsReading) {
@@ -123,6 +127,55 @@ TEST(PanelText, ProblemsAreDescribedWithTheCharacterAndWhere) {
     const panel_text::Conversion longest{.problem = Problem::not_on_panel, .position = last, .character = U'\U0010FFFF'};
     EXPECT_EQ(panel_text::describe_problem(longest).view(),
               "\"\U0010FFFF\" (U+10FFFF) at character " + std::to_string(last) + " is not on the panel");
+}
+
+// Lenient: every problem becomes the stand-in and is told in order, with the same words as
+// the strict conversion's but for the position; a stray byte takes one code.
+TEST(PanelText, LenientConversionStandsInForEachProblem) {
+    struct Told final : panel_text::ProblemSink {
+        std::vector<std::string> said;
+        void problem(const panel_text::Conversion& conversion) override {
+            said.emplace_back(panel_text::describe_character_problem(conversion).view());
+        }
+    };
+    const struct {
+        std::string typed;
+        std::string codes;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"caf\u00E9 \uFF71", "caf? \xB1", {"\"\u00E9\" (U+00E9) is not on the panel"}},
+        {"a\tb\xFF\xE3\x81", "a?b???",
+         {"U+0009 is not on the panel", "byte 0xFF is not UTF-8", "byte 0xE3 is not UTF-8", "byte 0x81 is not UTF-8"}},
+        {"", "", {}},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.typed;
+        Told told;
+        EXPECT_EQ(panel_text::to_panel_codes_or(text, '?', told), c.codes) << c.typed;
+        EXPECT_EQ(told.said, c.said) << c.typed;
+    }
+}
+
+// A cut at `most` bytes moves back to the first byte of a character it would split.
+TEST(PanelText, WholeCharactersEndAtACharactersBoundary) {
+    const struct {
+        std::string text;
+        std::size_t most;
+        std::size_t kept;
+    } cases[] = {
+        {"abc", 5, 3},                     // shorter: all of it
+        {"abcdef", 3, 3},                  // ASCII: where asked
+        {"a\uFF71b", 2, 1},                // after one of three bytes
+        {"a\uFF71b", 3, 1},                // after two of three
+        {"a\uFF71b", 4, 4},                // at its end
+        {"\U0001F600x", 3, 0},             // inside four bytes
+        {"\u00B0\u00B0", 3, 2},            // inside two bytes
+        {"ab\x81\x82\x83\x84", 4, 4},     // continuation bytes with no lead: not a character to keep whole
+        {"a\xE3\x81\x41", 2, 2},           // a lead whose bytes are not UTF-8 anyway: where asked
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(panel_text::whole_characters(c.text, c.most), c.kept) << c.text << " at " << c.most;
+    }
 }
 
 }  // namespace

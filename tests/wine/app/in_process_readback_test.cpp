@@ -63,8 +63,8 @@ TEST_F(MorvelInProcess, AllControlsHoldTheDialogFont) {
         // Full-width "MS P Gothic" in code page 932.
         {"lfFaceName", "82 6C 82 72 20 82 6F 83 53 83 56 83 62 83 4E"},
     };
-    for (const int id : {control_id::line_0_field, control_id::line_1_field, control_id::show_fields_button,
-                          control_id::show_clock_button}) {
+    for (const int id : {morvel::window::control_id::line_0_field, morvel::window::control_id::line_1_field, morvel::window::control_id::show_fields_button,
+                          morvel::window::control_id::show_clock_button}) {
         for (const Expected& field : font) {
             const std::string key = "control." + std::to_string(id) + "." + field.key;
             EXPECT_EQ(value(key), field.value) << key;

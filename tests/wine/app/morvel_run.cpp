@@ -26,7 +26,7 @@ MorvelRun::MorvelRun() : trace_path_(win32_test::make_temporary_file("mvt")) {
     };
     if (!wait_until(complete) ||
         WaitForInputIdle(process_.hProcess, static_cast<DWORD>(default_patience.count())) != 0) {
-        ADD_FAILURE() << "no window of class " << main_window_class_name << " from morvel.exe";
+        ADD_FAILURE() << "no window of class " << morvel::window::main_window_class_name << " from morvel.exe";
         return;
     }
     window_ = found;

@@ -14,10 +14,10 @@
 
 namespace morvel_test {
 
-using control_id::line_0_field;
-using control_id::line_1_field;
-using control_id::show_clock_button;
-using control_id::show_fields_button;
+using morvel::window::control_id::line_0_field;
+using morvel::window::control_id::line_1_field;
+using morvel::window::control_id::show_clock_button;
+using morvel::window::control_id::show_fields_button;
 
 // The panel start: one port-1 write, seven instructions, the idle write.
 inline constexpr std::size_t start_reports = 9;

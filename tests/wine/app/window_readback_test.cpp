@@ -89,14 +89,14 @@ TEST(MorvelWindow, ControlsStayWhenTheWindowIsResized) {
     MorvelRun run;
     ASSERT_TRUE(run.started());
     RECT before;
-    GetWindowRect(run.control(control_id::show_clock_button), &before);
+    GetWindowRect(run.control(morvel::window::control_id::show_clock_button), &before);
     MapWindowPoints(nullptr, run.window(), reinterpret_cast<POINT*>(&before), 2);
     SetWindowPos(run.window(), nullptr, 0, 0, 600, 300, SWP_NOMOVE | SWP_NOZORDER);
     RECT outer;
     GetWindowRect(run.window(), &outer);
     ASSERT_EQ(outer.right - outer.left, 600);
     RECT after;
-    GetWindowRect(run.control(control_id::show_clock_button), &after);
+    GetWindowRect(run.control(morvel::window::control_id::show_clock_button), &after);
     MapWindowPoints(nullptr, run.window(), reinterpret_cast<POINT*>(&after), 2);
     EXPECT_TRUE(EqualRect(&before, &after));
 }

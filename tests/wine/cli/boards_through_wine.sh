@@ -14,7 +14,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../../.." && pwd)"
 
 if [ ! -x "$mocked_board" ]; then
-  echo "FAILED: $mocked_board is missing: the mocked board comes from the Linux build (make linux)" >&2
+  echo "FAILED: $mocked_board is missing: the mocked board comes from the Linux build (make linux), or set MORVEL_MOCKED_BOARD" >&2
   exit 1
 fi
 rm -rf "$work" && mkdir -p "$work" || exit 1

@@ -56,10 +56,12 @@ StartedRun start_lcd(const std::string& folder, const std::wstring& arguments, c
     // The child inherits the environment; the trace file and the unplug plan are the changes.
     SetEnvironmentVariableA("TESSEL_VIRTUAL_TRACE", run.trace.c_str());
     SetEnvironmentVariableA("TESSEL_VIRTUAL_UNPLUG", options.unplug);
+    SetEnvironmentVariableA("TESSEL_VIRTUAL_SIZE", options.size);
     const BOOL created = CreateProcessW(image.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         wide(folder).c_str(), &startup, &process);
     SetEnvironmentVariableA("TESSEL_VIRTUAL_TRACE", nullptr);
     SetEnvironmentVariableA("TESSEL_VIRTUAL_UNPLUG", nullptr);
+    SetEnvironmentVariableA("TESSEL_VIRTUAL_SIZE", nullptr);
     CloseHandle(out_file);
     CloseHandle(err_file);
     if (in_file != INVALID_HANDLE_VALUE) {

@@ -21,6 +21,7 @@ struct LcdRun {
 // How a run's standard streams are set up beyond the defaults.
 struct RunOptions {
     const char* unplug = nullptr;  // the virtual board's TESSEL_VIRTUAL_UNPLUG
+    const char* size = nullptr;    // the virtual board's TESSEL_VIRTUAL_SIZE
     std::string input;             // standard input, from a file holding these bytes
     bool with_input = false;       // false: no standard input at all
     bool output_closed = false;    // no standard output handle

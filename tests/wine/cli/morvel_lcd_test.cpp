@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 // Before windows.h, whose "interface" macro the simulation's headers would meet.
+#include "case_names.h"
 #include "panel_frames.h"
 
 #include <windows.h>
@@ -124,6 +125,20 @@ TEST(MorvelLcd, Size20x4ShowAndFeed) {
     EXPECT_EQ(at[2], feed.reports.size());
 }
 
+// The virtual board given a size that is not one says so in the words morvel-lcd, the
+// tools and LCDd use, and serves a 16x2 panel all the same.
+TEST(MorvelLcd, VirtualBoardGivenABadSize) {
+    lcd_test::RunOptions options;
+    options.size = "16x3";
+    const lcd_test::LcdRun show = lcd_test::run_lcd(virtual_folder, L"show hello", options);
+    EXPECT_EQ(show.code, 0u) << show.err;
+    EXPECT_EQ(show.err,
+              "virtual board: TESSEL_VIRTUAL_SIZE=16x3: not a panel size: 2 or 4 lines of 8 to 40 columns, at most 80 "
+              "cells (16x2, 20x2, 24x2, 40x2, 16x4, 20x4); the panel is 16x2\n");
+    const std::vector<test_support::Frame> shown = {{"hello", ""}};
+    EXPECT_NE(test_support::frame_positions(report_bytes(show.reports), shown, {16, 2})[0], 0u);
+}
+
 TEST(MorvelLcd, FeedUnpluggedAndBack) {
     const std::vector<test_support::Frame> frames = clock_frames(6);
     lcd_test::RunOptions options;
@@ -164,13 +179,13 @@ TEST(MorvelLcd, CharmapShowsEveryScreen) {
     }
 }
 
-// The virtual board's library walks a bus of its own: the system lists no board there, so
-// the row's details are unknown, and the tool says so.
+// The virtual board's library walks a bus of its own: the system lists no board there, and
+// the row is the virtual board.
 TEST(MorvelLcd, ListBesideTheVirtualBoard) {
     const lcd_test::LcdRun run = lcd_test::run_lcd(virtual_folder, L"list");
     EXPECT_EQ(run.code, 0u);
-    EXPECT_EQ(run.out, "0 ????:???? in:? out:? ?\n");
-    EXPECT_EQ(run.err, "morvel-lcd: the system lists 0 boards where the library has 1: their details are unknown\n");
+    EXPECT_EQ(run.out, "0 the virtual board\n");
+    EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.reports.empty());
 }
 
@@ -277,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ArgumentNotUtf16", true, L"show ok \xD800x", 2, "morvel-lcd: argument 3 is not valid UTF-16\n"},
         RefusalCase{"ManyLongArguments", true, show_with_many_arguments(), 2,
                     "morvel-lcd: show takes one or two lines\nTry 'morvel-lcd --help'.\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST(MorvelLcd, BoardUnpluggedMidway) {
     const lcd_test::LcdRun run = lcd_test::run_lcd(virtual_folder, L"greet", "5");

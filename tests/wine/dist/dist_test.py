@@ -4,7 +4,8 @@
   dist_test.py zips BUILD WORK VERSION FOLDER MAIN_FILES...
       two runs, the second over copies of the files with other times and paths, give the
       same bytes; each zip holds what it should and nothing else; SHA256SUMS is right; the
-      main zip's tessel.dll is the real one; no file names the folder it was built in.
+      main zip's tessel.dll is the real one; no file names the folder it was built in;
+      README.txt lists each file a folder holds, and no other.
   dist_test.py unpacked BUILD WORK VERSION FOLDER WINE_RUN SESSION_PROGRAM FILTER
       the main zip unpacked into an empty folder, the virtual board's tessel.dll put in place
       of the real one, and a session of morvel.exe run from there."""
@@ -72,6 +73,25 @@ def names_build_folder(data: bytes, build: Path) -> bool:
     return path.encode() in data or mangled.encode() in data
 
 
+def files_the_readme_lists(readme: str) -> set:
+    """The names in README.txt's list under "Each folder holds", up to its first blank line."""
+    lines = readme.replace("\r\n", "\n").split("\n")
+    start = next((i for i, line in enumerate(lines) if line.startswith("Each folder holds")), None)
+    if start is None:
+        fail("README.txt does not say what each folder holds")
+    # The rest of its paragraph, the blank line, then the indented rows "  NAME  what".
+    at = start
+    while at < len(lines) and lines[at].strip():
+        at += 1
+    while at < len(lines) and not lines[at].strip():
+        at += 1
+    names = set()
+    while at < len(lines) and lines[at].startswith("  "):
+        names.add(lines[at].split()[0])
+        at += 1
+    return names
+
+
 def zips(build: Path, work: Path, version: str, folder: str, main_files: list) -> None:
     make_zips(work / "first", build)
     copy_elsewhere(build, work / "copies")
@@ -89,6 +109,10 @@ def zips(build: Path, work: Path, version: str, folder: str, main_files: list) -
         fail("the main zip's tessel.dll is not the real one")
     if virtual[f"{folder}/tessel.dll"] != files[("virtual", "tessel.dll")]:
         fail("the virtual-board zip's tessel.dll is not the virtual board")
+    held = {name.removeprefix(f"{folder}/") for name in main if name.startswith(f"{folder}/")}
+    listed = files_the_readme_lists(main["README.txt"].decode("utf-8"))
+    if listed != held:
+        fail(f"README.txt lists {sorted(listed)} in a folder that holds {sorted(held)}")
     for name, data in {**main, **virtual}.items():
         if names_build_folder(data, build):
             fail(f"{name} names the folder it was built in, so another checkout gives other bytes")

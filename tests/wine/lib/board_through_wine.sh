@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Win32 backend against a supported board that Windows' own calls reach: the emulated
-# board behind a mocked hidraw node (build/linux/mocked-board), which Wine's HID bus lists,
+# board behind a mocked hidraw node (the cache setting MORVEL_MOCKED_BOARD), which Wine's HID bus lists,
 # so SetupAPI and hid.dll as Wine loads them find it and carry its reports. Both transfers
 # (tessel_dll_test), then the panel (morvel-lcd.exe init and show), with the board's
 # output and input reports OUT and IN bytes long.
@@ -22,7 +22,7 @@ wine_run=("$root/scripts/wine-run" --arch=win64)
 out_length="${lengths%%:*}"
 
 if [ ! -x "$mocked_board" ]; then
-  echo "FAILED: $mocked_board is missing: the mocked board comes from the Linux build (make linux)" >&2
+  echo "FAILED: $mocked_board is missing: the mocked board comes from the Linux build (make linux), or set MORVEL_MOCKED_BOARD" >&2
   exit 1
 fi
 rm -rf "$work" && mkdir -p "$work" || exit 1

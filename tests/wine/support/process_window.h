@@ -10,7 +10,7 @@ namespace win32_test {
 
 inline HWND find_main_window(DWORD process_id) {
     HWND candidate = nullptr;
-    while ((candidate = FindWindowExA(nullptr, candidate, main_window_class_name, nullptr)) != nullptr) {
+    while ((candidate = FindWindowExA(nullptr, candidate, morvel::window::main_window_class_name, nullptr)) != nullptr) {
         DWORD owner = 0;
         GetWindowThreadProcessId(candidate, &owner);
         if (owner == process_id) {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "panel_geometry.h"
+#include "panel_picture_layout.h"
 #include "virtual_dll.h"
 #include "window_capture.h"
 
@@ -19,15 +19,8 @@ using virtual_test::instruction;
 
 // Waits without looking at this thread's messages.
 template <typename Condition>
-bool sleep_until(Condition done, DWORD limit_ms = 20000) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > limit_ms) {
-            return false;
-        }
-        Sleep(10);
-    }
-    return true;
+bool sleep_until(Condition done) {
+    return virtual_test::wait_until(done, [] { Sleep(10); });
 }
 
 TEST(VirtualWindowForAConsoleCaller, ShowsThePanelWithoutTheCallersMessageLoop) {

@@ -1,5 +1,5 @@
-// What the virtual board's window shows, read back from its device context, and panel
-// bytes sent as morvel sends them.
+// What the virtual board's window shows, read back from its device context, panel bytes
+// sent as morvel sends them, and a wait for what the window comes to show.
 #pragma once
 
 #include <windows.h>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "panel_geometry.h"
+#include "panel_picture_layout.h"
 
 namespace virtual_test {
 
@@ -28,5 +28,18 @@ Capture capture(HWND window);
 // The control image on port 1, then the byte with code 3.
 void instruction(std::uint8_t value);
 void character(std::uint8_t code);
+
+// Calls between() until done() holds; false if it did not within 20 seconds.
+template <typename Condition, typename Between>
+bool wait_until(Condition done, Between between) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > 20000) {
+            return false;
+        }
+        between();
+    }
+    return true;
+}
 
 }  // namespace virtual_test

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "panel_geometry.h"
+#include "panel_picture_layout.h"
 #include "virtual_dll.h"
 #include "window_capture.h"
 
@@ -22,15 +22,11 @@ using virtual_test::capture;
 using virtual_test::character;
 using virtual_test::instruction;
 
-// Runs this thread's messages (the window's paints and blink timer) until done() holds;
-// false if it did not within the limit.
+// Runs this thread's messages (its own window's) until done() holds; false if it did not
+// within the limit.
 template <typename Condition>
-bool pump_until(Condition done, DWORD limit_ms = 20000) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > limit_ms) {
-            return false;
-        }
+bool pump_until(Condition done) {
+    return virtual_test::wait_until(done, [] {
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
@@ -38,8 +34,7 @@ bool pump_until(Condition done, DWORD limit_ms = 20000) {
         }
         // Until the next message or timer, or a moment for another process's work.
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
+    });
 }
 
 bool has_update_region(HWND window) {

@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "hd44780.h"
@@ -206,6 +209,48 @@ TEST(PanelPng, LcdPngDrawsWhatATraceLeavesOnThePanel) {
     EXPECT_NE(std::system((std::string(LCD_PNG) + " " + picture + " " + trace_file).c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(picture));
     std::filesystem::remove(trace_file);
+}
+
+// What OUTPUT is, is told by the file lcd-png opens, never by a look before: a pipe is
+// written in place, and a link is not followed, not even to a pipe, so no one can swap the
+// name for a link to a file of their choosing. Each pipe's reader is the test's, unblocked.
+TEST(PanelPng, WritesAPipeInPlaceAndFollowsNoLink) {
+    const std::filesystem::path folder = temp_path("panel_png_outputs");
+    std::filesystem::create_directories(folder);
+    const std::string trace_file = (folder / "trace.txt").string();
+    std::ofstream(trace_file) << "00 02 08\n00 13 38\n00 13 0C\n00 02 09\n00 13 41\n";
+    const std::string pipe = (folder / "pipe").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const auto drained = [&] {
+        std::string bytes;
+        char chunk[4096];
+        for (ssize_t got; (got = read(reader, chunk, sizeof chunk)) > 0;) {
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        }
+        return bytes;
+    };
+    const auto run = [&](const std::string& output) {
+        return std::system((std::string(LCD_PNG) + " " + output + " " + trace_file + " 2>" +
+                            (folder / "err").string()).c_str());
+    };
+
+    ASSERT_EQ(run(pipe), 0);
+    const std::string written = drained();
+    ASSERT_GE(written.size(), 8u);
+    EXPECT_EQ(written.substr(1, 3), "PNG");
+
+    const std::string link = (folder / "link.png").string();
+    std::filesystem::create_symlink(pipe, link);
+    EXPECT_NE(run(link), 0);
+    EXPECT_EQ(drained(), "") << "written through the link";
+    std::ifstream err(folder / "err");
+    std::string told((std::istreambuf_iterator<char>(err)), {});
+    EXPECT_EQ(told, "lcd-png: " + link + ": is a symbolic link, which lcd-png does not follow; name the picture itself\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link was replaced";
+    close(reader);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

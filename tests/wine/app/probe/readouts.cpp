@@ -8,8 +8,8 @@
 namespace window_probe {
 namespace {
 
-constexpr int control_ids[] = {control_id::line_0_field, control_id::line_1_field, control_id::show_fields_button,
-                               control_id::show_clock_button};
+constexpr int control_ids[] = {morvel::window::control_id::line_0_field, morvel::window::control_id::line_1_field, morvel::window::control_id::show_fields_button,
+                               morvel::window::control_id::show_clock_button};
 
 std::string line(const std::string& key, const std::string& value) {
     return key + "=" + value + "\n";

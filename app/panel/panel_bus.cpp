@@ -1,0 +1,37 @@
+#include "panel_bus.h"
+
+#include "panel_wait.h"
+#include "tessel.h"
+
+namespace morvel::panel {
+namespace {
+
+// The controller's longest instruction, clear display or return home, takes 1.52 ms.
+constexpr std::uint32_t clear_settle_ms = 2;
+
+}  // namespace
+
+void PanelBus::select_row() const {
+    if (has_row_) {
+        uio_seldev(row_, 0, 0, 0);
+    }
+}
+
+void PanelBus::out(std::int32_t port, std::int32_t value, std::int32_t extended) {
+    const std::int32_t result = uio_out(port, value, extended, 0);
+    if (result != 0) {
+        failure_ = {true, result};
+    }
+}
+
+void PanelBus::wait_ms(std::uint32_t milliseconds) const {
+    panel::wait_ms(milliseconds * static_cast<std::uint32_t>(delay_mult_));
+}
+
+void PanelBus::settle_after_clear() const {
+    if (settling_ == Settling::after_clear) {
+        wait_ms(clear_settle_ms);
+    }
+}
+
+}  // namespace morvel::panel
