@@ -5,6 +5,7 @@
 // throws.
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -48,6 +49,12 @@ struct Module {
     bool flushing = false;
     char info[96] = {};
 };
+
+// The core's 1-based place as the display's 0-based one. A client may send any int: the
+// least stays the least, off the panel, rather than overflow.
+int zero_based(int place) {
+    return place == std::numeric_limits<int>::min() ? place : place - 1;
+}
 
 Module& module_of(LcddDriver* driver) {
     return *static_cast<Module*>(driver->private_data);
@@ -135,25 +142,25 @@ MORVEL_EXPORT void morvel_clear(LcddDriver* driver) noexcept {
 
 // The protocol is 8-bit: the client's bytes are the panel's character codes.
 MORVEL_EXPORT void morvel_string(LcddDriver* driver, int x, int y, const char* text) noexcept {
-    module_of(driver).display.write(x - 1, y - 1, text);
+    module_of(driver).display.write(zero_based(x), zero_based(y), text);
 }
 
 MORVEL_EXPORT void morvel_chr(LcddDriver* driver, int x, int y, char code) noexcept {
-    module_of(driver).display.put(x - 1, y - 1, static_cast<std::uint8_t>(code));
+    module_of(driver).display.put(zero_based(x), zero_based(y), static_cast<std::uint8_t>(code));
 }
 
 MORVEL_EXPORT void morvel_hbar(LcddDriver* driver, int x, int y, int length, int promille, int) noexcept {
-    module_of(driver).display.hbar(x - 1, y - 1, length, promille);
+    module_of(driver).display.hbar(zero_based(x), zero_based(y), length, promille);
 }
 
 MORVEL_EXPORT void morvel_vbar(LcddDriver* driver, int x, int y, int length, int promille, int) noexcept {
-    module_of(driver).display.vbar(x - 1, y - 1, length, promille);
+    module_of(driver).display.vbar(zero_based(x), zero_based(y), length, promille);
 }
 
 // -1 for what the panel cannot draw: the core puts in characters of its own.
 MORVEL_EXPORT int morvel_icon(LcddDriver* driver, int x, int y, int icon) noexcept {
     const std::optional<panel::Icon> drawn = panel_icon(icon);
-    if (!drawn || !module_of(driver).display.icon(x - 1, y - 1, *drawn)) {
+    if (!drawn || !module_of(driver).display.icon(zero_based(x), zero_based(y), *drawn)) {
         return -1;
     }
     return 0;
@@ -166,7 +173,7 @@ MORVEL_EXPORT void morvel_cursor(LcddDriver* driver, int x, int y, int type) noe
     } else if (type == lcdd::cursor_under) {
         cursor = panel::Cursor::underline;
     }
-    module_of(driver).display.set_cursor(cursor, x - 1, y - 1);
+    module_of(driver).display.set_cursor(cursor, zero_based(x), zero_based(y));
 }
 
 MORVEL_EXPORT void morvel_set_char(LcddDriver* driver, int slot, unsigned char* rows) noexcept {
