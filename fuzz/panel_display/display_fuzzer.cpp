@@ -14,14 +14,16 @@
 
 namespace {
 
+namespace panel = morvel::panel;
+
 class LibraryLink final : public panel::BoardLink {
 public:
-    bool reconnect() override { return uio_find(0, 0, 0, 0) == 0; }
+    bool reconnect(panel::PanelBus&) override { return uio_find(0, 0, 0, 0) == 0; }
 };
 
 class DisplayUnderTest final : public fuzz_calls::PanelUnderTest {
 public:
-    explicit DisplayUnderTest(panel::Geometry geometry) : display_(geometry, link_) {}
+    explicit DisplayUnderTest(panel::Geometry geometry) : display_(geometry, link_, panel::PanelBus(0)) {}
 
     void write(int column, int line, std::string_view codes) override { display_.write(column, line, codes); }
     void put(int column, int line, std::uint8_t code) override { display_.put(column, line, code); }

@@ -14,6 +14,8 @@
 
 namespace fuzz_model {
 
+namespace panel = morvel::panel;
+
 struct Look {
     enum class Kind { rom, callers, drawn } kind = Kind::rom;
     std::uint8_t code = ' ';     // rom: the code; callers: the code in the frame (0 to 15)

@@ -6,7 +6,6 @@
 
 #include "character_rom.h"
 #include "fresh_library.h"
-#include "panel_driver.h"
 #include "panel_glyphs.h"
 #include "simulated_bus.h"
 
@@ -30,8 +29,6 @@ void violated(const char* what, int column, int line) {
 
 EmulatedBoard::EmulatedBoard(panel::Geometry geometry) : board(std::make_shared<sim::UsbIoBoard>()) {
     test_support::load_library_afresh();
-    last_control = no_control_image;
-    aux_line = 0;
     board->panel().set_glass(geometry.columns, geometry.lines);
     id = bus().plug({.vendor_id = 0x1352, .product_id = 0x0100, .endpoint = board});
 }
@@ -263,8 +260,15 @@ void CallPlayer::expect_drawn(const PanelUnderTest& panel, int column, int line,
     model_.at(column, line) = Look{Look::Kind::drawn, 0, rows, slot};
 }
 
+// The reports that write: a caller may ask the board for a port's value to see that it
+// still answers (LCDd's module does, once a second), which changes nothing on the panel.
 std::size_t CallPlayer::reports() const {
-    return bus().written_reports(board_.id).size();
+    std::size_t writes = 0;
+    for (const std::vector<std::uint8_t>& report : bus().written_reports(board_.id)) {
+        const std::uint8_t command = report.size() > 1 ? report[1] : 0;
+        writes += !(command == 0x03 || command == 0x04 || (command >= 0x14 && command <= 0x17));
+    }
+    return writes;
 }
 
 void CallPlayer::check_panel() {

@@ -17,6 +17,8 @@
 
 namespace fuzz_calls {
 
+namespace panel = morvel::panel;
+
 [[noreturn]] void violated(const char* what, int column = -1, int line = -1);
 
 class Input {
@@ -100,7 +102,7 @@ private:
 
     void expect_rom(const PanelUnderTest& panel, int column, int line, std::uint8_t code, const char* what);
     void expect_drawn(const PanelUnderTest& panel, int column, int line, const panel::GlyphRows& rows);
-    std::size_t reports() const;
+    std::size_t reports() const;  // written to the board so far, reads left out
     // Each visible cell, the slots' rows and the cursor as asked; learns the drawn slots.
     void check_panel();
 
