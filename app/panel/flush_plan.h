@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "hd44780_instructions.h"
+#include "panel_bus.h"
 
 namespace morvel::panel::flush {
 
@@ -31,16 +32,19 @@ struct ReportCosts {
     int instruction = 1;
     int character = 1;         // a DDRAM character or a CGRAM row
     int register_change = 1;   // the port-1 write before a transfer with the other RS
-    int clear_wait_ms = 2;     // the controller's execution time of a clear, rounded up
+    int clear_wait_ms = static_cast<int>(clear_settle_ms);  // the bus's wait after a clear
     int ms_per_report = 1;     // a board at full speed
 };
 inline constexpr ReportCosts report_costs{};
 
 // A clear: its instruction and its execution wait, which the bus stretches by its delay
 // multiplier, in report times.
-constexpr int clear_reports(int delay_mult) {
+constexpr int clear_wait_reports(int delay_mult) {
     const int wait_ms = report_costs.clear_wait_ms * (delay_mult < 1 ? 1 : delay_mult);
-    return report_costs.instruction + (wait_ms + report_costs.ms_per_report - 1) / report_costs.ms_per_report;
+    return (wait_ms + report_costs.ms_per_report - 1) / report_costs.ms_per_report;
+}
+constexpr int clear_reports(int delay_mult) {
+    return report_costs.instruction + clear_wait_reports(delay_mult);
 }
 
 enum class Space : std::uint8_t { ddram, cgram };

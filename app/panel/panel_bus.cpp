@@ -4,12 +4,6 @@
 #include "tessel.h"
 
 namespace morvel::panel {
-namespace {
-
-// The controller's longest instruction, clear display or return home, takes 1.52 ms.
-constexpr std::uint32_t clear_settle_ms = 2;
-
-}  // namespace
 
 void PanelBus::select_row() const {
     if (has_row_) {

@@ -7,6 +7,10 @@
 
 namespace morvel::panel {
 
+// The controller's longest instructions, clear display and return home, take 1.52 ms: the
+// panel layer waits this long after one, times the delay multiplier.
+inline constexpr std::uint32_t clear_settle_ms = 2;
+
 // No control image sent yet: the next transfer writes port 1.
 inline constexpr std::int16_t no_control_image = 256;
 
@@ -55,6 +59,7 @@ public:
     std::int16_t delay_mult() const { return delay_mult_; }
     void set_delay_mult(std::int16_t multiplier) { delay_mult_ = multiplier < 1 ? 1 : multiplier; }
     void set_settling(Settling settling) { settling_ = settling; }
+    bool settles_after_clear() const { return settling_ == Settling::after_clear; }
     // A wait of the start: `milliseconds` times the multiplier.
     void wait_ms(std::uint32_t milliseconds) const;
     // After a clear or return home: at least 2 ms times the multiplier, for the panel layer.

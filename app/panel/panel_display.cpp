@@ -244,15 +244,27 @@ void Display::send_plan() {
     using flush::Need;
     flush::Problem problem;
     problem.ddram.size = flush::ddram_positions;
+    problem.ddram_cleared.size = flush::ddram_positions;
     for (int position = 0; position < flush::ddram_positions; ++position) {
         const int cell = cell_at_position_[static_cast<std::size_t>(position)];
         // Cells nobody sees may be written on the way.
         Need need = Need::passable;
-        if (cell >= 0 && (!shown_known_ || shown_[static_cast<std::size_t>(cell)] != wanted_[static_cast<std::size_t>(cell)])) {
-            need = Need::required;
+        Need need_cleared = Need::passable;
+        if (cell >= 0) {
+            const std::uint8_t code = wanted_[static_cast<std::size_t>(cell)];
+            if (!shown_known_ || shown_[static_cast<std::size_t>(cell)] != code) {
+                need = Need::required;
+            }
+            if (code != blank) {
+                need_cleared = Need::required;
+            }
         }
         problem.ddram.need[static_cast<std::size_t>(position)] = need;
+        problem.ddram_cleared.need[static_cast<std::size_t>(position)] = need_cleared;
     }
+    // A clear only where the bus lets the controller finish it before the next report.
+    problem.clear_allowed = bus_.settles_after_clear();
+    problem.delay_mult = bus_.delay_mult();
     std::array<bool, custom_slots> shown_slot{};
     for (int slot = 0; slot < custom_slots; ++slot) {
         shown_slot[slot] = glyph_owner_[slot] != Owner::none && slot_in_use(slot);
@@ -285,7 +297,16 @@ void Display::send_plan() {
     problem.display_control = !cursor_shown_known_ || cursor_shown_ != cursor;
 
     const flush::Plan plan = flush::plan_flush(problem);
-    planned_reports_ = plan.cost;
+    // The clear's wait is weighed as reports but is none.
+    planned_reports_ = plan.cost - (plan.clear ? flush::clear_wait_reports(problem.delay_mult) : 0);
+    auto send_clear = [&] {
+        // Every cell blank and the counter at 0x00; CGRAM, the entry mode (the clear sets
+        // increment, which the start chose) and the display control stay.
+        lcd_clear(bus_);
+        shown_.fill(blank);
+        counter_ = Counter::ddram;
+        counter_position_ = 0;
+    };
     auto send_display_control = [&] {
         // The underline is the controller's cursor; the block is its blinking cell.
         lcd_display_control(bus_, 1, cursor == Cursor::underline ? 1 : 0, cursor == Cursor::block ? 1 : 0);
@@ -293,6 +314,9 @@ void Display::send_plan() {
         cursor_shown_known_ = true;
     };
     for (int i = 0; i < plan.run_count; ++i) {
+        if (plan.clear && plan.clear_at == i) {
+            send_clear();
+        }
         if (plan.display_control && plan.display_control_at == i) {
             send_display_control();
         }
@@ -323,6 +347,9 @@ void Display::send_plan() {
         }
         counter_ = ddram ? Counter::ddram : Counter::cgram;
         counter_position_ = (run.start + run.length) % size;
+    }
+    if (plan.clear && plan.clear_at == plan.run_count) {
+        send_clear();
     }
     if (plan.display_control && plan.display_control_at == plan.run_count) {
         send_display_control();

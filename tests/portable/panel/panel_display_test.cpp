@@ -61,6 +61,7 @@ protected:
         test_support::load_library_afresh();
         board_ = std::make_shared<sim::UsbIoBoard>();
         seen_ = 0;
+        waits_seen_ = 0;
         board_id_ = bus().plug({.vendor_id = 0x1352, .product_id = 0x0100, .endpoint = board_});
     }
 
@@ -83,6 +84,17 @@ protected:
         return fresh;
     }
 
+    // The milliseconds the panel was waited for since the last call.
+    int waited_ms() {
+        const auto waits = bus().steps_of(sim::Step::Kind::wait);
+        int total = 0;
+        for (std::size_t i = waits_seen_; i < waits.size(); ++i) {
+            total += static_cast<int>(waits[i].value);
+        }
+        waits_seen_ = waits.size();
+        return total;
+    }
+
     int panel_starts() const {
         int starts = 0;
         for (const sim::Step& step : bus().steps_of(sim::Step::Kind::wait)) {
@@ -94,6 +106,7 @@ protected:
     std::shared_ptr<sim::UsbIoBoard> board_ = std::make_shared<sim::UsbIoBoard>();
     int board_id_ = -1;
     std::size_t seen_ = 0;
+    std::size_t waits_seen_ = 0;
     LibraryLink link_;
 };
 
@@ -127,15 +140,12 @@ TEST_F(PanelDisplay, APanelStartedByTheCallerGetsEveryCellAndTheCursorModeAtFirs
     panel::Display display({16, 2}, link_, panel::PanelBus(0), panel::PanelState::started);
     display.write(0, 0, "Hi");
     ASSERT_TRUE(display.flush());
-    std::vector<Report> expected{port1(8), byte(0x0C), byte(0x80), port1(9), byte('H'), byte('i')};
-    for (int column = 2; column < 16; ++column) {
-        expected.push_back(byte(' '));
-    }
-    expected.insert(expected.end(), {port1(8), byte(0xC0), port1(9)});
-    for (int column = 0; column < 16; ++column) {
-        expected.push_back(byte(' '));
-    }
+    // Its cells unknown and the frame mostly blank: a clear sets them all, then the cursor
+    // mode and the two letters.
+    const std::vector<Report> expected{port1(8), byte(0x01), byte(0x0C), port1(9), byte('H'), byte('i')};
     EXPECT_EQ(sent(), expected);
+    EXPECT_EQ(waited_ms(), 2);
+    EXPECT_EQ(panel().line_text(0), "Hi              ");
     EXPECT_EQ(panel_starts(), 0) << "no start of its own";
     EXPECT_EQ(link_.calls, 0);
 }
@@ -382,6 +392,19 @@ panel::flush::Problem problem_on_panel(const sim::Hd44780& panel, const panel::D
     }
     problem.display_control =
         panel.cursor_on() != (cursor == Cursor::underline) || panel.blink_on() != (cursor == Cursor::block);
+    // A clear may come first: then the cells the frame wants other than blank are due.
+    problem.clear_allowed = true;
+    problem.delay_mult = display.bus().delay_mult();
+    problem.ddram_cleared.size = ddram_positions;
+    problem.ddram_cleared.need.fill(Need::passable);
+    for (int line = 0; line < geometry.lines; ++line) {
+        for (int column = 0; column < geometry.columns; ++column) {
+            if (display.wanted(column, line) != ' ') {
+                problem.ddram_cleared.need[static_cast<std::size_t>(
+                    ddram_position(panel::cell_address(geometry, column, line)))] = Need::required;
+            }
+        }
+    }
     return problem;
 }
 
@@ -393,7 +416,20 @@ GlyphRows random_glyph(std::mt19937& random) {
     return rows;
 }
 
-TEST_F(PanelDisplay, RandomFramesOnEveryGeometryShowDotForDotAtTheFewestReports) {
+// How the random frames of a run change: a few cells near each other in a full frame, or a
+// frame cleared to a few cells (where the controller's clear may pay), and how slow the
+// controller is.
+struct RandomFrames {
+    const char* name;
+    bool sparse;
+    std::int16_t delay_mult;
+    int slots;  // the custom characters the first frame shows, and the later ones may
+};
+
+class PanelDisplayRandom : public PanelDisplay, public testing::WithParamInterface<RandomFrames> {};
+
+TEST_P(PanelDisplayRandom, FramesOnEveryGeometryShowDotForDotAtTheFewestReports) {
+    const RandomFrames frames = GetParam();
     const Geometry geometries[] = {{16, 2}, {20, 2}, {24, 2}, {40, 2}, {8, 2}, {39, 2},
                                    {16, 4}, {20, 4}, {19, 4}, {8, 4}, {10, 4}};
     std::mt19937 random(1712);
@@ -401,17 +437,18 @@ TEST_F(PanelDisplay, RandomFramesOnEveryGeometryShowDotForDotAtTheFewestReports)
     for (const Geometry geometry : geometries) {
         SetUp();
         auto display = make_display(geometry);
+        display->bus().set_delay_mult(frames.delay_mult);
         std::ostringstream name;
         name << geometry.columns << "x" << geometry.lines;
-        // The first frame shows all eight custom characters, so that afterwards the panel's
-        // every visible dot is known to the display as to the search.
+        // The first frame shows the custom characters used later, so that afterwards the
+        // panel's every visible dot is known to the display as to the search.
         std::array<GlyphRows, 8> glyphs{};
-        for (int slot = 0; slot < 8; ++slot) {
+        for (int slot = 0; slot < frames.slots; ++slot) {
             glyphs[slot] = random_glyph(random);
             display->define_character(slot, glyphs[slot]);
             display->put(slot, 0, static_cast<std::uint8_t>(slot));
         }
-        for (int cell = 8; cell < geometry.cells(); ++cell) {
+        for (int cell = frames.slots; cell < geometry.cells() && !frames.sparse; ++cell) {
             display->put(cell % geometry.columns, cell / geometry.columns, static_cast<std::uint8_t>('A' + below(26)));
         }
         ASSERT_TRUE(display->flush());
@@ -420,18 +457,22 @@ TEST_F(PanelDisplay, RandomFramesOnEveryGeometryShowDotForDotAtTheFewestReports)
         int cursor_line = 0;
         expect_panel_shows(panel(), *display, glyphs, cursor, cursor_column, cursor_line, name.str() + " first");
         sent();
+        waited_ms();
         for (int round = 0; round < 60; ++round) {
             const std::string where = name.str() + " round " + std::to_string(round);
             // A few cells near each other, now and then a glyph row or the cursor.
+            if (frames.sparse) {
+                display->clear();
+            }
             const int base = below(geometry.cells());
-            for (int change = below(5); change > 0; --change) {
-                const int cell = (base + below(9)) % geometry.cells();
+            for (int change = below(frames.sparse ? 4 : 5); change > 0; --change) {
+                const int cell = (base + below(frames.sparse ? geometry.cells() : 9)) % geometry.cells();
                 const int pick = below(10);
-                const auto code = static_cast<std::uint8_t>(pick < 2 ? below(8) : 'a' + below(26));
+                const auto code = static_cast<std::uint8_t>(pick < 2 ? below(frames.slots) : 'a' + below(26));
                 display->put(cell % geometry.columns, cell / geometry.columns, code);
             }
             if (below(6) == 0) {
-                const int slot = below(8);
+                const int slot = below(frames.slots);
                 glyphs[slot][static_cast<std::size_t>(below(8))] = static_cast<std::uint8_t>(random() & 0x1F);
                 display->define_character(slot, glyphs[slot]);
             }
@@ -445,7 +486,8 @@ TEST_F(PanelDisplay, RandomFramesOnEveryGeometryShowDotForDotAtTheFewestReports)
                 problem_on_panel(panel(), *display, glyphs, cursor, cursor_column, cursor_line);
             ASSERT_TRUE(display->flush()) << where;
             const int reports = static_cast<int>(sent().size());
-            EXPECT_EQ(reports, test_support::cheapest_flush(problem)) << where;
+            // The search counts a clear's wait in reports, one a millisecond.
+            EXPECT_EQ(reports + waited_ms(), test_support::cheapest_flush(problem)) << where;
             EXPECT_EQ(reports, display->planned_reports()) << where;
             expect_panel_shows(panel(), *display, glyphs, cursor, cursor_column, cursor_line, where);
             if (HasFailure()) {
@@ -454,6 +496,51 @@ TEST_F(PanelDisplay, RandomFramesOnEveryGeometryShowDotForDotAtTheFewestReports)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PanelDisplayRandom,
+                         testing::Values(RandomFrames{"FewCellsChanging", false, 1, 8},
+                                         RandomFrames{"FramesGoingMostlyBlank", true, 1, 4},
+                                         RandomFrames{"FramesGoingMostlyBlankOnASlowController", true, 4, 4}),
+                         [](const testing::TestParamInfo<RandomFrames>& info) { return std::string(info.param.name); });
+
+// A screen switch to a frame that is mostly blank: the controller's clear, its wait (2 ms
+// times the bus's multiplier), then the few cells, until the wait costs more than the
+// runs (38 reports here: both lines rewritten from their first cell).
+struct ClearCase {
+    const char* name;
+    std::int16_t delay_mult;
+    bool clears;
+};
+
+class PanelDisplayClear : public PanelDisplay, public testing::WithParamInterface<ClearCase> {};
+
+TEST_P(PanelDisplayClear, AFrameGoingBlankButOneWord) {
+    auto display = with_base_frame(make_display({16, 2}));
+    display->bus().set_delay_mult(GetParam().delay_mult);
+    sent();
+    waited_ms();
+    display->clear();
+    display->write(0, 0, "OK");
+    ASSERT_TRUE(display->flush());
+    std::vector<Report> expected;
+    if (GetParam().clears) {
+        expected = {port1(8), byte(0x01), port1(9), byte('O'), byte('K')};
+    } else {
+        expected = {port1(8), byte(0x80), port1(9), byte('O'), byte('K')};
+        expected.insert(expected.end(), 14, byte(' '));
+        expected.insert(expected.end(), {port1(8), byte(0xC0), port1(9)});
+        expected.insert(expected.end(), 16, byte(' '));
+    }
+    EXPECT_EQ(sent(), expected);
+    EXPECT_EQ(waited_ms(), GetParam().clears ? 2 * GetParam().delay_mult : 0);
+    EXPECT_EQ(panel().line_text(0), "OK              ");
+    EXPECT_EQ(panel().line_text(1), "                ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Multipliers, PanelDisplayClear,
+                         testing::Values(ClearCase{"AtFullSpeed", 1, true}, ClearCase{"SixteenTimesSlower", 16, true},
+                                         ClearCase{"SeventeenTimesSlower", 17, false}),
+                         [](const testing::TestParamInfo<ClearCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PanelDisplay, ABoardUnpluggedInTheMiddleOfAFlushShowsTheFrameAgainAfterOneStart) {
     auto display = make_display({20, 4});
