@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup native windows linux fuzzers bench-build test test-native test-linux test-fuzz test-windows test-bench bench fuzz dist run clean
+.PHONY: all setup core test-core native windows linux fuzzers bench-build test test-native test-linux test-deb test-fuzz test-windows test-bench bench fuzz dist deb run clean
 
 all: native linux windows
 
@@ -11,6 +11,14 @@ setup:
 # Each preset configures its own folder, build/<preset>/.
 build/%/build.ninja:
 	cmake --preset $*
+
+# The portable core, the emulation, the tools and their tests, without hidapi or umockdev:
+# the quick loop.
+core: build/core/build.ninja
+	cmake --build --preset core -j $(JOBS)
+
+test-core: core
+	ctest --preset core -j $(JOBS)
 
 native: setup build/native/build.ninja
 	cmake --build --preset native -j $(JOBS)
@@ -30,6 +38,16 @@ linux: setup build/linux/build.ninja
 
 test-linux: linux
 	ctest --preset linux -j $(JOBS)
+
+# The Debian packages (docs/packages.md), in build/deb/<arch>/ with lintian's report and
+# their sizes: this machine's architecture, or ARCH=arm64 / ARCH=armhf cross-built.
+ARCH ?= $(shell dpkg --print-architecture)
+deb: setup
+	JOBS=$(JOBS) scripts/make-deb $(ARCH)
+
+# The packages for every architecture, built again and proved in fresh roots (the deb list).
+test-deb: linux
+	ctest --preset deb -j $(JOBS)
 
 # The libFuzzer targets (clang, sanitizers on): make test replays each corpus and fuzzes a
 # few seconds per target; make fuzz runs them all at once for FUZZ_SECONDS (default an hour).
@@ -63,7 +81,7 @@ test-bench: bench-build
 # Every list, each to its end whatever the others did, then one line per list, the total
 # and the failing tests by name; each list's output is in build/test-logs/.
 test: native linux fuzzers windows bench-build
-	@JOBS=$(JOBS) scripts/test-lists native linux fuzz win32 win64 bench
+	@JOBS=$(JOBS) scripts/test-lists native linux deb fuzz win32 win64 bench
 
 # The benchmarks in full (Release, no sanitizers), then the instructions per transfer
 # counted by callgrind. docs/performance.md records a run.

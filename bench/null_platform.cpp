@@ -62,6 +62,10 @@ Member open_member(InterfaceWalk* list, std::uint32_t index, DeviceHandle& handl
 
 void member_notes(InterfaceWalk*, std::uint32_t, MemberNotes& notes) { notes = {}; }
 
+std::size_t member_identity(InterfaceWalk* list, std::uint32_t index, char* identity, std::size_t capacity) {
+    return member_path(list, index, identity, capacity);
+}
+
 // Every member is named by its index: "null#<index>".
 std::size_t member_path(InterfaceWalk* list, std::uint32_t index, char* path, std::size_t capacity) {
     if (index >= list->members) {
@@ -117,6 +121,16 @@ void wait_ms(std::uint32_t milliseconds) {
 }
 
 }  // namespace tessel::platform
+
+void morvel::panel::clear_system_error() {}
+
+int morvel::panel::last_system_error() {
+    return 0;
+}
+
+const char* morvel::panel::system_error_text(int) {
+    return "";
+}
 
 void morvel::panel::wait_ms(std::uint32_t milliseconds) {
     bench::counts.waited_ms += milliseconds;

@@ -302,12 +302,7 @@ struct HardFrame {
 
 panel::flush::Problem problem_of(const HardFrame& frame) {
     using namespace panel::flush;
-    Problem problem;
-    problem.ddram.size = ddram_positions;
-    problem.cgram.size = cgram_positions;
-    problem.ddram.need.fill(Need::passable);
-    problem.cgram.need.fill(Need::passable);
-    problem.ddram_cleared = problem.ddram;
+    Problem problem = problem_with_nothing_due();
     const int cells = frame.geometry.cells();
     for (int cell = 0; cell < cells; ++cell) {
         const int position = ddram_position(panel::cell_address(frame.geometry, cell % frame.geometry.columns,

@@ -18,10 +18,13 @@ bool BoardPresence::discover(Clock::time_point now) {
     last_look_ = now;
     // uio_find closes the rows of an earlier discovery before it opens the boards again.
     board_list::find_boards(system_.list, boards_);
-    if (boards_.rows <= board_ || !take_lock()) {
+    // The row of Board= at first; once a board was taken, only that board again, in
+    // whichever row it comes back (a board that moved up into its row is another's).
+    row_ = taken_before_ ? boards_.row_of(taken_) : board_;
+    if (row_ < 0 || boards_.rows <= row_ || !take_lock()) {
         return false;
     }
-    uio_seldev(board_, 0, 0, 0);
+    uio_seldev(row_, 0, 0, 0);
     present_ = true;
     last_question_ = now;
     return true;
@@ -34,7 +37,7 @@ bool BoardPresence::take_lock() {
     }
     // A board plugged or pulled between the two listings: the rows are not the library's,
     // and the next look finds them again.
-    const board_list::ListedBoard* listed = boards_.listed_row(board_);
+    const board_list::ListedBoard* listed = boards_.listed_row(row_);
     if (listed == nullptr) {
         return false;
     }
@@ -42,6 +45,8 @@ bool BoardPresence::take_lock() {
     if (lock_.acquire(path, 0) != board_lock::Taken::busy) {
         told_busy_.clear();
         node_ = identify_node(listed->path);
+        taken_ = *listed;
+        taken_before_ = true;
         return true;
     }
     if (told_busy_ != path) {
@@ -92,18 +97,19 @@ bool BoardPresence::ready(Clock::time_point now) {
     }
     told_unopenable_.clear();
     char message[160];
-    std::snprintf(message, sizeof message, "morvel: USB-IO board at row %d found; showing the current screen", board_);
+    std::snprintf(message, sizeof message, "morvel: USB-IO board at row %d found; showing the current screen", row_);
     tell_(lcdd::notice, message);
     return true;
 }
 
-void BoardPresence::lose() {
+void BoardPresence::lose(std::string_view why) {
     if (!present_) {
         return;
     }
     present_ = false;
     lock_.release();
-    tell_(lcdd::warning, "morvel: lost the USB-IO board; looking for it once a second");
+    const std::string message = "morvel: lost the USB-IO board: " + std::string(why) + "; looking for it once a second";
+    tell_(lcdd::warning, message.c_str());
 }
 
 bool BoardPresence::answers(Clock::time_point now) {
@@ -118,9 +124,8 @@ bool BoardPresence::answers(Clock::time_point now) {
     if (!node_.known) {
         return true;
     }
-    const board_list::ListedBoard* listed = boards_.listed_row(board_);
-    if (listed == nullptr || identify_node(listed->path) != node_) {
-        lose();
+    if (identify_node(taken_.path) != node_) {
+        lose("its node is gone");
         return false;
     }
     return true;

@@ -29,15 +29,17 @@ struct SystemBoards {
 
 class BoardPresence final : public panel::BoardLink {
 public:
-    BoardPresence(int board, Teller tell, SystemBoards system = {}) : board_(board), tell_(tell), system_(system) {}
+    BoardPresence(int board, Teller tell, SystemBoards system = {})
+        : board_(board), tell_(tell), system_(system), row_(board) {}
 
     // The first discovery; false (told once) when the board is not there yet.
     bool start(Clock::time_point now);
     // True when the board is in hand; while it is away, looks again once a retry interval
     // has passed since the last look.
     bool ready(Clock::time_point now);
-    // A frame did not reach the board.
-    void lose();
+    // The board is no longer in hand, for the reason given ("a write to the board failed
+    // (No such device)"), told once.
+    void lose(std::string_view why);
     // Whether the board is still there, asked at most once a retry interval: a frame that
     // changes nothing writes nothing, and a board pulled out and plugged back in would
     // otherwise stay blank until the screen changes. Told by its node (the same node, not
@@ -49,9 +51,17 @@ public:
     bool holds_lock() const { return lock_.held(); }
 
     bool present() const { return present_; }
+    // The library's row of the board in hand: the board once taken comes back in whichever
+    // row the system lists it.
+    int row() const { return row_; }
     // The display asks after a failed flush: by then ready() has found the board again,
-    // in the row the bus addresses.
-    bool reconnect(panel::PanelBus&) override { return present_; }
+    // and the bus addresses its row.
+    bool reconnect(panel::PanelBus& bus) override {
+        if (present_) {
+            bus.address_row(row_);
+        }
+        return present_;
+    }
 
 private:
     bool discover(Clock::time_point now);
@@ -65,6 +75,10 @@ private:
     Teller tell_;
     SystemBoards system_;
     board_list::Boards boards_;
+    // The board once taken, which alone is taken back after it was lost; the row in use.
+    board_list::ListedBoard taken_;
+    bool taken_before_ = false;
+    int row_ = 0;
     // The chosen board's node as taken; unknown without its path.
     NodeIdentity node_;
     std::string told_unopenable_;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "board_presence.h"
+#include "unopenable_board.h"
 #include "lcdd_driver.h"
 #include "morvel_settings.h"
 #include "panel_display.h"
@@ -208,8 +209,9 @@ MORVEL_EXPORT void morvel_flush(LcddDriver* driver) noexcept {
         module.flushing = false;
         return;
     }
+    module.display.bus().address_row(module.presence.row());
     if (!module.display.flush()) {
-        module.presence.lose();
+        module.presence.lose(morvel::board_list::write_failed(module.display.bus().failure()));
     } else if (!module.presence.answers(Clock::now())) {
         module.display.forget_panel();
     }

@@ -15,6 +15,13 @@ void ListedBoard::set_path(std::string_view text) {
     path[path_length] = '\0';
 }
 
+bool ListedBoard::same_board(const ListedBoard& other) const {
+    if (identity_length > 0 && other.identity_length > 0) {
+        return identity_text() == other.identity_text();
+    }
+    return path_length > 0 && path_text() == other.path_text();
+}
+
 const ListedBoard* Boards::listed_row(std::int32_t row) const {
     if (!matches() || row < 0 || row >= rows) {
         return nullptr;
@@ -29,6 +36,19 @@ std::int32_t Boards::row_of(std::string_view path) const {
             return -1;
         }
         if (board->path_length > 0 && board->path_text() == path) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+std::int32_t Boards::row_of(const ListedBoard& board) const {
+    for (std::int32_t row = 0; row < rows; ++row) {
+        const ListedBoard* listed_board = listed_row(row);
+        if (listed_board == nullptr) {
+            return -1;
+        }
+        if (listed_board->same_board(board)) {
             return row;
         }
     }

@@ -23,9 +23,16 @@ struct ListedBoard {
     std::uint16_t output_length = 0;
     char path[path_capacity] = {};  // empty when it does not fit
     std::size_t path_length = 0;
+    // What tells the board from another across a re-plug, as the system reports it (its
+    // serial number, or the place where it is plugged); empty when it cannot be had.
+    char identity[path_capacity] = {};
+    std::size_t identity_length = 0;
 
     std::string_view path_text() const { return {path, path_length}; }
+    std::string_view identity_text() const { return {identity, identity_length}; }
     void set_path(std::string_view text);
+    // The same board: by identity when both have one, else by path.
+    bool same_board(const ListedBoard& other) const;
 };
 
 // Why a supported board the walk met is not among the rows.
@@ -72,6 +79,8 @@ struct Boards {
     const ListedBoard* listed_row(std::int32_t row) const;
     // The library's row of the board at path, or -1.
     std::int32_t row_of(std::string_view path) const;
+    // The library's row of the same board as board (ListedBoard::same_board), or -1.
+    std::int32_t row_of(const ListedBoard& board) const;
 };
 
 // Lists the boards with list (none when null), then runs the library's discovery

@@ -26,6 +26,7 @@ bool admit(platform::InterfaceWalk* walk, std::uint32_t index, platform::DeviceH
         row.output_length = lengths.output;
     }
     row.path_length = platform::member_path(walk, index, row.path, path_capacity);
+    row.identity_length = platform::member_identity(walk, index, row.identity, path_capacity);
     return true;
 }
 

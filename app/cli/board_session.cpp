@@ -70,29 +70,33 @@ int BoardSession::open(const BoardChoice& choice, std::uint32_t wait_ms) {
 
 bool BoardSession::reconnect(panel::PanelBus& bus) {
     find_boards(system_, boards_);
-    const std::int32_t count = boards_.rows;
-    if (count <= 0) {
+    if (boards_.rows <= 0) {
         return false;
     }
-    // The board by its path when it has one; plugged in again it often gets another node,
-    // and then it is the board in its old row.
-    std::int32_t row = path_known_ ? boards_.row_of(chosen_.path_text()) : -1;
-    if (row < 0) {
-        row = row_;
-    }
-    if (row >= count) {
-        return false;
-    }
-    const board_list::ListedBoard* listed = boards_.listed_row(row);
-    if (listed != nullptr && listed->path_text() != chosen_.path_text()) {
-        // Another node: the lock goes with it (the old node is gone), unless another
-        // program took the board first.
-        if (lock_.acquire(listed->path_text(), 0) == board_lock::Taken::busy) {
+    if (!path_known_) {
+        // Known by its row alone (the virtual board, whose library walks a bus no system
+        // lists): the board in that row.
+        if (row_ >= boards_.rows) {
             return false;
         }
-        chosen_ = *listed;
-        path_known_ = true;
+        bus.address_row(row_);
+        return true;
     }
+    // Only the same board: plugged in again it often gets another node and another row;
+    // while it is not there (or another took its place), nothing is taken.
+    const std::int32_t row = boards_.row_of(chosen_);
+    if (row < 0) {
+        return false;
+    }
+    const board_list::ListedBoard& listed = *boards_.listed_row(row);
+    if (listed.path_text() != chosen_.path_text()) {
+        // Another node: the lock goes with it (the old node is gone), unless another
+        // program took the board first.
+        if (lock_.acquire(listed.path_text(), 0) == board_lock::Taken::busy) {
+            return false;
+        }
+    }
+    chosen_ = listed;
     row_ = row;
     bus.address_row(row_);
     return true;

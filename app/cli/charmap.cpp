@@ -41,8 +41,7 @@ int run_charmap(panel::Display& display, std::uint32_t delay_ms, Output& output)
             }
         }
         if (!display.flush()) {
-            tell(output, {"a write to the board failed; was it unplugged?"});
-            return write_failed;
+            return write_error(output, display.bus().failure());
         }
     }
     return shown;

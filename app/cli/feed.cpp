@@ -67,7 +67,8 @@ public:
             return;
         }
         if (!away_) {
-            tell(output_, {"a write to the board failed; the feed goes on and tries again once a second"});
+            tell(output_, {board_list::write_failed(display_.bus().failure()),
+                           "; the feed goes on and tries again once a second"});
         }
         away_ = true;
         pending_ = true;

@@ -276,8 +276,7 @@ bool convert_lines(std::size_t count, ShowLines& lines, Output& output) {
 
 int show_frame(panel::Display& display, Output& output) {
     if (!display.flush()) {
-        tell(output, {"a write to the board failed; was it unplugged?"});
-        return write_failed;
+        return write_error(output, display.bus().failure());
     }
     return shown;
 }
@@ -300,8 +299,7 @@ int run_script(Kind kind, bool no_init, panel::PanelBus& bus, Output& output) {
         break;
     }
     if (bus.failed()) {
-        tell(output, {"a write to the board failed; was it unplugged?"});
-        return write_failed;
+        return write_error(output, bus.failure());
     }
     return shown;
 }

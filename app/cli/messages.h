@@ -7,6 +7,7 @@
 #include "bounded_text.h"
 #include "lcd_tool.h"
 #include "panel_text.h"
+#include "unopenable_board.h"
 
 namespace morvel::lcd_tool {
 
@@ -22,6 +23,12 @@ inline int usage_error(Output& output, std::initializer_list<std::string_view> p
     tell(output, problem);
     output.err("Try 'morvel-lcd --help'.\n");
     return bad_usage;
+}
+
+// A write that did not reach the board ends the command: exit 3.
+inline int write_error(Output& output, const panel::WriteFailure& failure) {
+    tell(output, {board_list::write_failed(failure), "; was it unplugged?"});
+    return write_failed;
 }
 
 inline int input_error(Output& output) {

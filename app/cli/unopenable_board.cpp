@@ -1,5 +1,7 @@
 #include "unopenable_board.h"
 
+#include "panel_wait.h"
+
 namespace morvel::board_list {
 
 Sentence unopenable_board(const Obstacle& obstacle, std::string_view refused_advice) {
@@ -18,6 +20,16 @@ Sentence unopenable_board(const Obstacle& obstacle, std::string_view refused_adv
         break;
     }
     return sentence;
+}
+
+BoundedText<160> write_failed(const panel::WriteFailure& failure) {
+    BoundedText<160> words;
+    words.append("a write to the board failed");
+    const std::string_view reason = panel::system_error_text(failure.system_error);
+    if (!reason.empty()) {
+        words.append(" (", reason, ")");
+    }
+    return words;
 }
 
 }  // namespace morvel::board_list

@@ -16,9 +16,9 @@
 // 3. A clear is weighed the same way over what DDRAM needs once blank (every cell of the
 //    frame but the blanks): clear_reports(1) = 3, then all 8 characters of "12:35:00" from
 //    0x00 carried on from the clear's counter, far more than 7, so no clear.
-// When a frame goes mostly blank, a screen switch with two words left, the clear wins:
-// for 16x2 full of text going to "OK" at 0x00, the runs need 30 characters, the clear
-// 3 + its register change + one change back to data + 2 characters.
+// When a frame goes mostly blank, a screen switch with one word left, the clear wins: for
+// 16x2 full of text going to "OK" at 0x00, two runs rewrite all 32 cells (38 reports), the
+// clear costs 3 + its register change + one change back to data + 2 characters (7).
 #include "flush_plan.h"
 
 namespace morvel::panel::flush {
@@ -568,6 +568,16 @@ int ddram_position(std::uint8_t address) {
 
 std::uint8_t ddram_address(int position) {
     return static_cast<std::uint8_t>(position >= line_span ? second_line + (position - line_span) : position);
+}
+
+Problem problem_with_nothing_due() {
+    Problem problem;
+    problem.ddram.size = ddram_positions;
+    problem.cgram.size = cgram_positions;
+    problem.ddram.need.fill(Need::passable);
+    problem.cgram.need.fill(Need::passable);
+    problem.ddram_cleared = problem.ddram;
+    return problem;
 }
 
 Plan plan_flush(const Problem& problem) {

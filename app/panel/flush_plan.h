@@ -109,6 +109,10 @@ struct Plan {
     int cost = 0;  // reports, a clear's wait included
 };
 
+// A problem with nothing due: every position of both orders, and of DDRAM once cleared, may
+// be written on the way; the counter and RS unknown, no cursor, no clear weighed.
+Problem problem_with_nothing_due();
+
 Plan plan_flush(const Problem& problem);
 
 }  // namespace morvel::panel::flush

@@ -12,9 +12,10 @@ void PanelBus::select_row() const {
 }
 
 void PanelBus::out(std::int32_t port, std::int32_t value, std::int32_t extended) {
+    clear_system_error();
     const std::int32_t result = uio_out(port, value, extended, 0);
-    if (result != 0) {
-        failure_ = {true, result};
+    if (result != 0 && !failure_.happened) {
+        failure_ = {true, result, last_system_error()};
     }
 }
 

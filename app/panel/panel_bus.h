@@ -18,6 +18,7 @@ inline constexpr std::int16_t no_control_image = 256;
 struct WriteFailure {
     bool happened = false;
     std::int32_t result = 0;  // uio_out's result
+    int system_error = 0;     // the system's reason, 0 when it gives none (panel_wait.h)
 };
 
 // How long the panel needs to listen: the window's exact waits, or those of the panel

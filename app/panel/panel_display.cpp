@@ -205,6 +205,13 @@ void Display::forget_panel() {
     counter_ = Counter::unknown;
 }
 
+void Display::rewrite_all() {
+    shown_known_ = false;
+    glyph_shown_known_.fill(false);
+    cursor_shown_known_ = false;
+    counter_ = Counter::unknown;
+}
+
 bool Display::flush() {
     bus_.forget_failure();
     planned_reports_ = 0;

@@ -111,6 +111,12 @@ public:
     // finds it again, starts the panel and writes everything, as after a failed one.
     void forget_panel();
 
+    // Self-healing: the next flush rewrites every cell, the custom characters the frame
+    // shows and the display control, as if nothing were known of the panel, but without
+    // starting it again. A panel that took in garbage (a glitch on the cable, a controller
+    // reset by a brown-out the board did not notice) shows the frame again after it.
+    void rewrite_all();
+
 private:
     enum class Owner : std::uint8_t { none, caller, layer };
     enum class Counter : std::uint8_t { unknown, ddram, cgram };

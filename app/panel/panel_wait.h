@@ -8,4 +8,14 @@ namespace morvel::panel {
 
 void wait_ms(std::uint32_t milliseconds);
 
+// The system's reason for the call that failed last, read right after a transfer failed
+// (errno on Linux, where libtessel.so leaves it as the system set it), and its words; 0
+// and "" where the platform keeps none for this program (Windows: tessel.dll's calls stay
+// as they are, and the simulated bus).
+// The reason is cleared before each transfer, so that a failure the library finds without
+// the system (no board selected) gives none.
+void clear_system_error();
+int last_system_error();
+const char* system_error_text(int error);
+
 }  // namespace morvel::panel

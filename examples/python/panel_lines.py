@@ -43,12 +43,17 @@ class Panel:
         self.tessel = tessel
         self.control = None
         self.failed = False
+        self.reason = ""  # the system's words for the first failed write, if it gave any
 
     def found(self):
         return self.tessel.uio_find(0, 0, 0, 0) == 0
 
     def _out(self, port, value, extended):
+        ctypes.set_errno(0)
         if self.tessel.uio_out(port, value, extended, 0) != 0:
+            if not self.failed and ctypes.get_errno() != 0:
+                # libtessel.so leaves errno as the system set it.
+                self.reason = f" ({os.strerror(ctypes.get_errno())})"
             self.failed = True
 
     def _send(self, value, register_select):
@@ -80,7 +85,7 @@ class Panel:
 def load_tessel(library):
     """The library with the two calls bound, or None once the reason is told."""
     try:
-        tessel = ctypes.CDLL(library)
+        tessel = ctypes.CDLL(library, use_errno=True)
     except OSError as problem:
         tell(f"cannot load {library}: {problem}")
         return None
@@ -151,7 +156,7 @@ def main():
         panel.show(line, codes)
     panel.idle()
     if panel.failed:
-        tell("a write to the board failed; was it unplugged?")
+        tell(f"a write to the board failed{panel.reason}; was it unplugged?")
         return WRITE_FAILED
     return SHOWN
 

@@ -5,9 +5,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "hidapi_walk.h"
 #include "monotonic_sleep.h"
@@ -188,6 +191,74 @@ std::size_t member_path(InterfaceWalk* walk, std::uint32_t index, char* path, st
     }
     std::memcpy(path, member->path, length + 1);
     return length;
+}
+
+namespace {
+
+// Text into out with a terminating zero; its length, or 0 when it does not fit.
+std::size_t copy_text(std::string_view text, char* out, std::size_t capacity) {
+    if (text.empty() || text.size() >= capacity) {
+        return 0;
+    }
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = '\0';
+    return text.size();
+}
+
+// The USB interface the node hangs from: /sys/class/hidraw/hidrawN links to
+// .../<usb interface>/<hid device>/hidraw/hidrawN, and the hid device's name changes with
+// each plug where the interface's path stays with the port.
+std::size_t usb_place(const char* node_path, char* out, std::size_t capacity) {
+    const char* slash = std::strrchr(node_path, '/');
+    const char* name = slash == nullptr ? node_path : slash + 1;
+    char link[512];
+    const int length = std::snprintf(link, sizeof link, "/sys/class/hidraw/%s", name);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof link) {
+        return 0;
+    }
+    char target[512];
+    const ssize_t read = ::readlink(link, target, sizeof target);
+    if (read <= 0 || static_cast<std::size_t>(read) >= sizeof target) {
+        return 0;
+    }
+    std::string_view place(target, static_cast<std::size_t>(read));
+    for (int component = 0; component < 3; ++component) {
+        const std::size_t cut = place.rfind('/');
+        if (cut == std::string_view::npos) {
+            return 0;
+        }
+        place = std::string_view(place.data(), cut);
+    }
+    while (place.starts_with("../")) {
+        place.remove_prefix(3);
+    }
+    char text[512];
+    const int written = std::snprintf(text, sizeof text, "port %.*s", static_cast<int>(place.size()), place.data());
+    return written < 0 ? 0 : copy_text({text, std::min(static_cast<std::size_t>(written), sizeof text - 1)}, out, capacity);
+}
+
+}  // namespace
+
+// hidapi gives the serial number as wide characters: kept when it is plain ASCII.
+std::size_t member_identity(InterfaceWalk* walk, std::uint32_t index, char* identity, std::size_t capacity) {
+    const hid_device_info* member = member_at(*walk, index);
+    if (member == nullptr || member->path == nullptr) {
+        return 0;
+    }
+    const wchar_t* serial = member->serial_number;
+    if (serial != nullptr && *serial != L'\0') {
+        char text[160] = "serial ";
+        std::size_t length = std::strlen(text);
+        bool plain = true;
+        for (; *serial != L'\0' && length + 1 < sizeof text; ++serial) {
+            plain = plain && *serial > L' ' && *serial < 0x7F;
+            text[length++] = static_cast<char>(*serial);
+        }
+        if (plain && *serial == L'\0') {
+            return copy_text({text, length}, identity, capacity);
+        }
+    }
+    return usb_place(member->path, identity, capacity);
 }
 
 bool read_ids(DeviceHandle handle, DeviceIds& ids) {

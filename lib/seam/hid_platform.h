@@ -69,6 +69,12 @@ void member_notes(InterfaceWalk* list, std::uint32_t index, MemberNotes& notes);
 // capacity bytes. Discovery never needs it: it names a board to people and to the board lock.
 std::size_t member_path(InterfaceWalk* list, std::uint32_t index, char* path, std::size_t capacity);
 
+// What tells the member at index from another board across a re-plug, as the system
+// reports it: its serial number when it has one, else the place where it is plugged (on
+// Windows the device path holds both). Copied as member_path copies; 0 when it cannot be
+// had. For the listing, which takes back only the same board after a re-plug.
+std::size_t member_identity(InterfaceWalk* list, std::uint32_t index, char* identity, std::size_t capacity);
+
 bool read_ids(DeviceHandle handle, DeviceIds& ids);
 
 // Report lengths in bytes, report id byte included.

@@ -28,6 +28,12 @@ std::size_t member_path(InterfaceWalk* walk, std::uint32_t index, char* path, st
     return length;
 }
 
+// The device path names the board: its instance part is the serial number of a board
+// that has one, else it follows the port.
+std::size_t member_identity(InterfaceWalk* walk, std::uint32_t index, char* identity, std::size_t capacity) {
+    return member_path(walk, index, identity, capacity);
+}
+
 // SetupAPI lists no ids: they are read from an opened member. A member that did not open
 // has no more to say.
 void member_notes(InterfaceWalk*, std::uint32_t, MemberNotes& notes) {

@@ -20,6 +20,10 @@ Member open_member(InterfaceWalk* list, std::uint32_t index, DeviceHandle& handl
 void member_notes(InterfaceWalk* list, std::uint32_t index, MemberNotes& notes) {
     bus().member_notes(*list, index, notes);
 }
+// A simulated interface is known by its path, which a re-plug keeps.
+std::size_t member_identity(InterfaceWalk* list, std::uint32_t index, char* identity, std::size_t capacity) {
+    return bus().member_identity(*list, index, identity, capacity);
+}
 std::size_t member_path(InterfaceWalk* list, std::uint32_t index, char* path, std::size_t capacity) {
     return bus().member_path(*list, index, path, capacity);
 }

@@ -168,6 +168,20 @@ void SimulatedBus::member_notes(const tessel::platform::InterfaceWalk& walk, std
     }
 }
 
+std::size_t SimulatedBus::member_identity(const tessel::platform::InterfaceWalk& walk, std::uint32_t index,
+                                         char* identity, std::size_t capacity) const {
+    if (index >= walk.listing.size()) {
+        return 0;
+    }
+    const std::string text = path_of(walk.listing[index]);
+    if (text.size() >= capacity) {
+        return 0;
+    }
+    text.copy(identity, text.size());
+    identity[text.size()] = '\0';
+    return text.size();
+}
+
 std::string SimulatedBus::path_of(int id) const {
     const std::string& path = setup(id).path;
     return path.empty() ? "sim#hid#" + std::to_string(id) : path;

@@ -134,6 +134,10 @@ public:
     // The ids as listed, readable or not: a listing has them without opening the member.
     void member_notes(const tessel::platform::InterfaceWalk& walk, std::uint32_t index,
                       tessel::platform::MemberNotes& notes) const;
+    // The path as listed, readable or not, with no step of its own: a simulated interface
+    // is known by its path, which a re-plug keeps.
+    std::size_t member_identity(const tessel::platform::InterfaceWalk& walk, std::uint32_t index, char* identity,
+                                std::size_t capacity) const;
     std::size_t member_path(const tessel::platform::InterfaceWalk& walk, std::uint32_t index, char* path,
                             std::size_t capacity);
     // The path an interface is listed under.

@@ -242,13 +242,47 @@ TEST_F(MorvelLcdRuns, FeedUnpluggedAndBack) {
     feed.write("latest\nframe\n");
     ASSERT_TRUE(eventually([&] { return feed.err().find("tries again") != std::string::npos; })) << feed.err();
     const auto second = std::make_shared<sim::UsbIoBoard>();
-    plug(second);
+    hid_.plug_back(node, {.endpoint = second});
     ASSERT_TRUE(eventually([&] { return shows(*second, {"latest", "frame"}); })) << feed.err();
     EXPECT_EQ(feed.finish(), 0);
     EXPECT_EQ(feed.err(),
-              "morvel-lcd: a write to the board failed; the feed goes on and tries again once a second\n"
+              "morvel-lcd: a write to the board failed (No such device); the feed goes on and tries again once a "
+              "second\n"
               "morvel-lcd: the board is back\n");
 }
+
+// With two boards, a feed whose board is pulled out waits for that board, by its row or by
+// its node as chosen, and never takes the other, which moves up into the pulled board's
+// row; the pulled board plugged back into its port (a new node) gets the latest frame.
+class MorvelLcdFeedChoice : public MorvelLcdRuns, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MorvelLcdFeedChoice, FeedTakesBackOnlyItsOwnBoard) {
+    const bool by_path = GetParam();
+    const auto first = std::make_shared<sim::UsbIoBoard>();
+    const auto other = std::make_shared<sim::UsbIoBoard>();
+    const int first_node = plug(first);
+    const int other_node = plug(other);
+    LcdRun feed({"--board", by_path ? mocked::MockedHid::node_path(first_node) : "0", "feed"});
+    feed.write("first\nboard\n");
+    ASSERT_TRUE(eventually([&] { return shows(*first, {"first", "board"}); })) << feed.err();
+    hid_.unplug(first_node);
+    feed.write("while\naway\n");
+    ASSERT_TRUE(eventually([&] { return feed.err().find("tries again") != std::string::npos; })) << feed.err();
+    // Three looks for the board, at one a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    EXPECT_TRUE(hid_.written(other_node).empty()) << "the feed took the other board";
+
+    const auto back = std::make_shared<sim::UsbIoBoard>();
+    hid_.plug_back(first_node, {.endpoint = back});
+    EXPECT_TRUE(eventually([&] { return shows(*back, {"while", "away"}); })) << feed.err();
+    EXPECT_EQ(feed.finish(), 0) << feed.err();
+    EXPECT_TRUE(hid_.written(other_node).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Chosen, MorvelLcdFeedChoice, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ByPath" : "ByRow");
+                         });
 
 // The end of input while the board is away: the last frame could not be shown.
 TEST_F(MorvelLcdRuns, FeedEndsWhileTheBoardIsAway) {

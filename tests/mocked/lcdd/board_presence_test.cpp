@@ -73,12 +73,13 @@ TEST_F(BoardPresenceTest, ABoardPulledOutIsToldOnceAndLookedForOnceASecond) {
     EXPECT_EQ(hid.written(node).size(), written);
     EXPECT_FALSE(presence.answers(t0 + 1s));
     EXPECT_FALSE(presence.answers(t0 + 3s));
-    presence.lose();
-    EXPECT_EQ(told, std::vector<std::string>{"morvel: lost the USB-IO board; looking for it once a second"});
+    presence.lose("a test");
+    EXPECT_EQ(told, std::vector<std::string>{"morvel: lost the USB-IO board: its node is gone; looking for it once a second"});
 
     // The last look was at t0: the next one may come at once, the one after a second later.
     EXPECT_FALSE(presence.ready(t0 + 3s));
-    plug();
+    boards.push_back(std::make_shared<sim::UsbIoBoard>());
+    hid.plug_back(node, {.endpoint = boards.back()});
     EXPECT_FALSE(presence.ready(t0 + 3s + 999ms));
     EXPECT_TRUE(presence.ready(t0 + 4s));
     EXPECT_EQ(told.size(), 2u);
@@ -104,6 +105,32 @@ TEST_F(BoardPresenceTest, WaitsWhileAnotherProgramHoldsTheBoardThenHoldsItUntilS
     EXPECT_EQ(late.acquire(path, 0), board_lock::Taken::busy);
     presence.stop();
     EXPECT_EQ(late.acquire(path, 0), board_lock::Taken::taken);
+}
+
+// Once lost, only the board that was taken is taken back: not another that moved up into
+// its row, and the same board again in whichever row it comes back.
+TEST_F(BoardPresenceTest, TakesBackOnlyTheBoardItLost) {
+    const int first = plug();
+    const int other = plug();
+    BoardPresence presence(0, remember, {board_list::list_supported_boards});
+    ASSERT_TRUE(presence.start(t0));
+    hid.unplug(first);
+    presence.lose("a test");
+    EXPECT_FALSE(presence.ready(t0 + 1s));
+    EXPECT_FALSE(presence.ready(t0 + 2s));
+    EXPECT_TRUE(hid.written(other).empty());
+
+    boards.push_back(std::make_shared<sim::UsbIoBoard>());
+    hid.plug_back(first, {.endpoint = boards.back()});
+    ASSERT_TRUE(presence.ready(t0 + 3s));
+    // Back in its port, it lists first again.
+    EXPECT_EQ(told.back(), "morvel: USB-IO board at row 0 found; showing the current screen");
+    panel::Display display(panel::default_geometry, presence, panel::PanelBus(presence.row()));
+    display.write(0, 0, "came back");
+    ASSERT_TRUE(display.flush());
+    EXPECT_TRUE(hid.written(other).empty());
+    const auto hold = hid.hold();
+    EXPECT_EQ(boards.back()->panel().line_text(0), "came back       ");
 }
 
 // A Board row past the boards attached waits for that many boards, then drives that one.

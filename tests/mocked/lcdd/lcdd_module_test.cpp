@@ -76,9 +76,10 @@ public:
         }
     }
 
+    // The first time into a port of its own, then back into the same port, powered up afresh.
     int plug() {
         board_ = std::make_shared<sim::UsbIoBoard>();
-        node_ = hid_.add({.endpoint = board_});
+        node_ = node_ < 0 ? hid_.add({.endpoint = board_}) : hid_.plug_back(node_, {.endpoint = board_});
         return node_;
     }
     // The mocked node as the test's own file system has it (a link to a pseudo-terminal).
@@ -548,6 +549,22 @@ TEST(LcddWithMorvel, ABoardThatNeverAnswersStaysInHandAndLcddKeepsDrawing) {
     EXPECT_EQ(count(server.log(), "morvel: lost the USB-IO board"), 0) << server.log();
     EXPECT_EQ(count(server.log(), "morvel: USB-IO board at row 0 found"), 0) << server.log();
     EXPECT_EQ(shown(), "no replies      ");
+}
+
+// A write that fails is told with the system's reason: the node stays, so each look finds
+// the board again and each loss says why.
+TEST(LcddWithMorvel, AFailedWriteIsToldWithTheSystemsReason) {
+    MockedBoard board(false);
+    board.hid().add({.endpoint = std::make_shared<sim::UsbIoBoard>(), .writes_that_pass = 0});
+    LcddServer server(folder_for_test(), morvel_at(panel::default_geometry));
+    LcddClient client(server.port());
+    show_one_line(client, "never shown");
+    const std::string lost =
+        "morvel: lost the USB-IO board: a write to the board failed (No such device); looking for it once a second";
+    ASSERT_TRUE(eventually([&] { return count(server.log(), lost) >= 2; })) << server.log();
+    std::string log = server.log();
+    log.erase(log.rfind('\n') + 1);  // whole lines: LCDd may be writing the next
+    EXPECT_EQ(count(log, "morvel: lost the USB-IO board"), count(log, lost)) << log;
 }
 
 struct UnusableBoard {

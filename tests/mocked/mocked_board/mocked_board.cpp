@@ -433,7 +433,7 @@ int main(int argc, char** argv) {
             files.panel(watched->panel());
             mocked::Device device = watched_device();
             device.writes_that_pass = options.writes_that_pass;
-            watched_node = hid.add(device);
+            watched_node = hid.plug_back(watched_node, device);
             pulled.reset();
             replugged = true;
         }

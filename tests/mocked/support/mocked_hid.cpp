@@ -41,10 +41,12 @@ std::string usb_device_path(int id) {
     return "/devices/pci0000:00/0000:00:14.0/usb1/1-" + std::to_string(id + 1);
 }
 
-std::string device_record(int id, const Device& device) {
+// The node's number comes from id; the port and the serial from place, the id of the
+// device first plugged there.
+std::string device_record(int id, int place, const Device& device) {
     const std::string number = std::to_string(first_minor + id);
-    const std::string usb = usb_device_path(id);
-    const std::string interface = usb + "/1-" + std::to_string(id + 1) + ":1.0";
+    const std::string usb = usb_device_path(place);
+    const std::string interface = usb + "/1-" + std::to_string(place + 1) + ":1.0";
     const std::string vid = hex4(device.vendor_id);
     const std::string pid = hex4(device.product_id);
     const std::string hid = interface + "/0003:" + vid + ":" + pid + "." + hex4(static_cast<std::uint16_t>(id + 1));
@@ -58,12 +60,13 @@ std::string device_record(int id, const Device& device) {
     record += "A: dev=" + std::to_string(hidraw_major) + ":" + number + "\n\n";
     record += "P: " + hid + "\nE: SUBSYSTEM=hid\n";
     record += "E: HID_ID=0003:0000" + vid + ":0000" + pid + "\n";
-    record += "E: HID_NAME=Mocked " + vid + ":" + pid + "\nE: HID_UNIQ=mock" + number + "\n";
+    const std::string serial = "mock" + std::to_string(first_minor + place);
+    record += "E: HID_NAME=Mocked " + vid + ":" + pid + "\nE: HID_UNIQ=" + serial + "\n";
     record += "H: report_descriptor=" + hex(MockedHid::report_descriptor(device)) + "\n\n";
     record += "P: " + interface + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\nA: bInterfaceNumber=00\n\n";
     record += "P: " + usb + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\n";
     record += "A: idVendor=" + vid + "\nA: idProduct=" + pid + "\n";
-    record += "A: manufacturer=Mock\nA: product=Mocked HID device\nA: serial=mock" + number + "\n\n";
+    record += "A: manufacturer=Mock\nA: product=Mocked HID device\nA: serial=" + serial + "\n\n";
     return record;
 }
 
@@ -101,6 +104,7 @@ struct Node {
     std::vector<Bytes> written;
     UMockdevIoctlBase* handler = nullptr;
     std::string sysfs_path;  // the usb_device's
+    int place = 0;           // the id of the device first plugged into its port
     bool unplugged = false;
     bool delayed_one = false;
     std::size_t failed_writes = 0;
@@ -232,18 +236,31 @@ std::string MockedHid::node_path(int id) {
 }
 
 int MockedHid::add(Device device) {
+    return add_at(static_cast<int>(state_->nodes.size()), std::move(device));
+}
+
+int MockedHid::plug_back(int id, Device device) {
+    const Node& old = *state_->nodes.at(static_cast<std::size_t>(id));
+    if (!old.unplugged) {
+        throw std::logic_error("MockedHid::plug_back: device " + std::to_string(id) + " is still plugged in");
+    }
+    return add_at(old.place, std::move(device));
+}
+
+int MockedHid::add_at(int place, Device device) {
     const int id = static_cast<int>(state_->nodes.size());
     if (id >= most_devices) {
         throw std::length_error("MockedHid lists at most 9 devices");
     }
     GError* error = nullptr;
-    if (!umockdev_testbed_add_from_string(state_->testbed, device_record(id, device).c_str(), &error)) {
+    if (!umockdev_testbed_add_from_string(state_->testbed, device_record(id, place, device).c_str(), &error)) {
         const std::string message = error->message;
         g_error_free(error);
         throw std::runtime_error("umockdev: " + message);
     }
     auto node = std::make_unique<Node>(Node{state_.get(), std::move(device), node_path(id)});
-    node->sysfs_path = usb_device_path(id);
+    node->sysfs_path = usb_device_path(place);
+    node->place = place;
     if (node->device.opens) {
         node->handler = umockdev_ioctl_base_new();
         g_signal_connect(node->handler, "handle-ioctl", G_CALLBACK(on_ioctl), node.get());

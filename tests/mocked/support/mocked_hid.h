@@ -75,15 +75,20 @@ public:
     std::unique_lock<std::mutex> hold() const;
 
     // The device pulled out: its open node fails writes and ioctls with ENODEV and it
-    // leaves the mocked sysfs, so hidapi lists it no more. Plugging it back in is add()
-    // again, which gives it a new node, as the kernel often does.
+    // leaves the mocked sysfs, so hidapi lists it no more.
     void unplug(int id);
+    // A device plugged into the port of the unplugged device id, with its serial number,
+    // as the same board plugged back in (its endpoint a freshly powered one): a new node,
+    // as the kernel often gives, and a new id. add() plugs a device into a port of its own.
+    int plug_back(int id, Device device);
     // The testbed's folder, under which /dev and /sys are mocked.
     std::string root() const;
 
     struct State;
 
 private:
+    int add_at(int place, Device device);
+
     std::unique_ptr<State> state_;
 };
 

@@ -31,3 +31,14 @@ extern "C" int32_t TESSEL_CALL uio_seldev(int32_t row, int32_t, int32_t, int32_t
 void morvel::panel::wait_ms(std::uint32_t milliseconds) {
     recorded_calls().push_back(BoardCall::wait(static_cast<std::int32_t>(milliseconds)));
 }
+
+// The recorder's writes fail without a system reason.
+void morvel::panel::clear_system_error() {}
+
+int morvel::panel::last_system_error() {
+    return 0;
+}
+
+const char* morvel::panel::system_error_text(int) {
+    return "";
+}

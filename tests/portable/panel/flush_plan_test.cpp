@@ -154,21 +154,11 @@ std::string describe(const Plan& plan) {
     return out.str();
 }
 
-Problem empty_problem() {
-    Problem problem;
-    problem.ddram.size = ddram_positions;
-    problem.cgram.size = cgram_positions;
-    problem.ddram.need.fill(Need::passable);
-    problem.cgram.need.fill(Need::passable);
-    problem.ddram_cleared = problem.ddram;
-    return problem;
-}
-
 // Due cells in clusters, so that gaps of every small width, runs across the end of a line
 // and the wrap from 0x67 to 0x00 all come up.
 Problem random_problem(std::mt19937& random) {
     auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    Problem problem = empty_problem();
+    Problem problem = problem_with_nothing_due();
     const int base = below(ddram_positions);
     const int due = below(7);
     for (int i = 0; i < due; ++i) {
@@ -309,6 +299,7 @@ TEST(FlushPlan, CountedCases) {
         {"cell before the cursor", {8}, 3, Register::data, 9, false, 4},
         {"display control alone", {}, 3, Register::data, -1, true, 2},
         {"display control with an address", {5}, 20, Register::data, -1, true, 5},
+        {"the worked example: a clock's seconds from 59 to 00", {4, 6, 7}, 8, Register::data, -1, false, 7},
         // 5, 6 carried on and reaching the cursor at 7; the rows then move the counter, so
         // it is set again: 2 + (RS, address, RS, 2 rows) + (RS, address).
         {"carried run reaches the cursor, CGRAM rows due", {5, 6}, 5, Register::data, 7, false, 9, {8, 9}},
@@ -334,7 +325,7 @@ TEST(FlushPlan, CountedCases) {
          {}, 1, true},
     };
     for (const Case& c : cases) {
-        Problem problem = empty_problem();
+        Problem problem = problem_with_nothing_due();
         for (const int p : c.due) {
             problem.ddram.need[static_cast<std::size_t>(p)] = Need::required;
         }
@@ -360,7 +351,7 @@ TEST(FlushPlan, CountedCases) {
 }
 
 TEST(FlushPlan, ATieKeepsTheRunGoing) {
-    Problem problem = empty_problem();
+    Problem problem = problem_with_nothing_due();
     problem.ddram.need[0] = Need::required;
     problem.ddram.need[4] = Need::required;
     const Plan plan = plan_flush(problem);

@@ -266,6 +266,43 @@ TEST_F(PanelDisplay, ACustomCharacterRedefinedWhileShownRewritesOnlyItsChangedRo
     EXPECT_EQ(sent(), std::vector<Report>{});
 }
 
+// Garbage that reached the panel behind the display's back (here: characters and a CGRAM
+// row written straight through the library) stays until the display rewrites everything:
+// then every cell, the glyph the frame shows and the display control go out again, without
+// a panel start.
+TEST_F(PanelDisplay, RewriteAllHealsAPanelThatTookInGarbage) {
+    auto display = with_base_frame(make_display({16, 2}));
+    display->define_character(1, glyph_a);
+    display->put(5, 0, 1);
+    ASSERT_TRUE(display->flush());
+    const int starts = panel_starts();
+    uio_out(1, 8, 0, 0);
+    uio_out(3, 0x80 | 0x42, 1, 0);  // DDRAM 0x42: line 1, column 2
+    uio_out(1, 9, 0, 0);
+    uio_out(3, '#', 1, 0);
+    uio_out(1, 8, 0, 0);
+    uio_out(3, 0x40 | 8, 1, 0);  // CGRAM row 0 of slot 1
+    uio_out(1, 9, 0, 0);
+    uio_out(3, 0x1F, 1, 0);
+    sent();
+    ASSERT_TRUE(display->flush());
+    EXPECT_EQ(sent(), std::vector<Report>{});
+    EXPECT_EQ(panel().line_text(1)[2], '#');
+
+    display->rewrite_all();
+    ASSERT_TRUE(display->flush());
+    EXPECT_GE(sent().size(), 32u + 8u);
+    EXPECT_EQ(panel_starts(), starts);
+    EXPECT_EQ(panel().line_text(1), "ghijklmnopqrstuv");
+    EXPECT_EQ(panel().visible_code(0, 5), 1);
+    for (int row = 0; row < 8; ++row) {
+        EXPECT_EQ(panel().cgram()[static_cast<std::size_t>(8 + row)], glyph_a[static_cast<std::size_t>(row)]);
+    }
+    // Once rewritten, the panel is known again: nothing more goes out.
+    ASSERT_TRUE(display->flush());
+    EXPECT_EQ(sent(), std::vector<Report>{});
+}
+
 TEST_F(PanelDisplay, ASlotNoCellShowsIsNotWritten) {
     auto display = with_base_frame(make_display({16, 2}));
     sent();
@@ -356,11 +393,7 @@ panel::flush::Problem problem_on_panel(const sim::Hd44780& panel, const panel::D
                                        const std::array<GlyphRows, 8>& glyphs, Cursor cursor, int cursor_column,
                                        int cursor_line) {
     using namespace panel::flush;
-    Problem problem;
-    problem.ddram.size = ddram_positions;
-    problem.cgram.size = cgram_positions;
-    problem.ddram.need.fill(Need::passable);
-    problem.cgram.need.fill(Need::passable);
+    Problem problem = problem_with_nothing_due();
     const Geometry geometry = display.geometry();
     std::array<bool, 8> shown{};
     for (int line = 0; line < geometry.lines; ++line) {
@@ -395,8 +428,6 @@ panel::flush::Problem problem_on_panel(const sim::Hd44780& panel, const panel::D
     // A clear may come first: then the cells the frame wants other than blank are due.
     problem.clear_allowed = true;
     problem.delay_mult = display.bus().delay_mult();
-    problem.ddram_cleared.size = ddram_positions;
-    problem.ddram_cleared.need.fill(Need::passable);
     for (int line = 0; line < geometry.lines; ++line) {
         for (int column = 0; column < geometry.columns; ++column) {
             if (display.wanted(column, line) != ' ') {

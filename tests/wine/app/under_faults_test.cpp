@@ -50,7 +50,7 @@ bool click(HWND window, int button) {
                                &answer) != 0;
 }
 
-// A run whose virtual board follows an unplug plan (see the README's virtual board).
+// A run whose virtual board follows an unplug plan (see docs/virtual-board.md).
 std::unique_ptr<MorvelRun> run_unplugging(const std::string& plan) {
     SetEnvironmentVariableA("TESSEL_VIRTUAL_UNPLUG", plan.c_str());
     auto run = std::make_unique<MorvelRun>();

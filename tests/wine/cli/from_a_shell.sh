@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The README's morvel-lcd.exe examples typed into a Linux shell, through scripts/wine-run,
-# beside the virtual board: each command's exit status, its messages and what the panel then
-# shows (the board's trace replayed by trace-panel.exe).
+# docs/morvel-lcd.md's morvel-lcd.exe examples typed into a Linux shell, through
+# scripts/wine-run, beside the virtual board: each command's exit status, its messages and
+# what the panel then shows (the board's trace replayed by trace-panel.exe).
 #
 #   from_a_shell.sh VIRTUAL_FOLDER TRACE_PANEL WORK WINE_RUN...
 #
