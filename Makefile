@@ -40,9 +40,10 @@ test-linux: linux
 	ctest --preset linux -j $(JOBS)
 
 # The Debian packages (docs/packages.md), in build/deb/<arch>/ with lintian's report and
-# their sizes: this machine's architecture, or ARCH=arm64 / ARCH=armhf cross-built.
+# their sizes: this machine's architecture, or ARCH=arm64 / ARCH=armhf cross-built. Only
+# the packaging tools and the Linux build dependencies are needed, not scripts/setup's all.
 ARCH ?= $(shell dpkg --print-architecture)
-deb: setup
+deb:
 	JOBS=$(JOBS) scripts/make-deb $(ARCH)
 
 # The packages for every architecture, built again and proved in fresh roots (the deb list).
@@ -91,6 +92,7 @@ bench: setup build/bench/build.ninja
 	build/bench/bench/panel_actions_bench
 	build/bench/bench/panel_refresh_bench
 	build/bench/bench/replay_bench
+	bench/python_overhead build/bench/bench 200000
 	bench/instructions build/bench/bench/transfer_calls
 
 # The downloads, in build/dist/: morvel-<version>-windows.zip with a folder per Windows

@@ -341,6 +341,25 @@ void plan_only(benchmark::State& state, const HardFrame& frame) {
     state.counters["reports"] = cost;
 }
 
+// One changed character a call, each at the cell after the last, written and flushed: the
+// C++ side of the Python package's write_string benchmark (bench/python_write_string.py
+// makes the same calls through morvel.Panel over the same do-nothing platform).
+void one_changed_character(benchmark::State& state) {
+    NoReconnect link;
+    Display display({16, 2}, link, panel::PanelBus(0));
+    fresh_board(display.bus());
+    display.flush();
+    int call = 0;
+    for (auto _ : state) {
+        const int cell = call % 32;
+        display.put(cell % 16, cell / 16, static_cast<std::uint8_t>('0' + call % 10));
+        benchmark::DoNotOptimize(display.flush());
+        ++call;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(one_changed_character)->Unit(benchmark::kNanosecond);
+
 using panel::flush::Space;
 constexpr HardFrame every_other_40x2{{40, 2}, 2, false, Space::ddram, 0, -1, 0, true};
 constexpr HardFrame every_other_40x2_to_blank{{40, 2}, 2, true, Space::ddram, 7, -1, 0, true};

@@ -1,5 +1,6 @@
 #include "board_list.h"
 
+#include "bounded_text.h"
 #include "tessel.h"
 
 namespace morvel::board_list {
@@ -53,6 +54,15 @@ std::int32_t Boards::row_of(const ListedBoard& board) const {
         }
     }
     return -1;
+}
+
+ListedBoard lock_target(const Boards& boards, std::int32_t row) {
+    if (const ListedBoard* listed = boards.listed_row(row)) {
+        return *listed;
+    }
+    ListedBoard named;
+    named.set_path(BoundedText<32>().append("morvel board row ", decimal(static_cast<std::uint64_t>(row))));
+    return named;
 }
 
 void find_boards(Lister list, Boards& boards) {

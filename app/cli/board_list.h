@@ -83,6 +83,11 @@ struct Boards {
     std::int32_t row_of(const ListedBoard& board) const;
 };
 
+// What the board lock takes for the library's row: the listed board, or, when the listing
+// does not match, one named "morvel board row N", a name no node carries (on Linux no
+// lock is taken then, on Windows the mutex of that name).
+ListedBoard lock_target(const Boards& boards, std::int32_t row);
+
 // Lists the boards with list (none when null), then runs the library's discovery
 // (uio_find), which closes the rows of an earlier one.
 void find_boards(Lister list, Boards& boards);

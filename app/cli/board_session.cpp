@@ -51,16 +51,8 @@ int BoardSession::open(const BoardChoice& choice, std::uint32_t wait_ms) {
             return no_board;
         }
     }
-    const board_list::ListedBoard* listed = boards_.listed_row(row_);
-    path_known_ = listed != nullptr;
-    if (path_known_) {
-        chosen_ = *listed;
-    } else {
-        // Without its path the board is known by its row, a name no node carries: on Linux
-        // it takes no lock then, on Windows the mutex of that name.
-        chosen_ = {};
-        chosen_.set_path(BoundedText<32>().append("morvel board row ", decimal(static_cast<std::uint64_t>(row_))));
-    }
+    path_known_ = boards_.listed_row(row_) != nullptr;
+    chosen_ = board_list::lock_target(boards_, row_);
     if (lock_.acquire(chosen_.path_text(), wait_ms) == board_lock::Taken::busy) {
         tell(output_, {"the board is in use by another program"});
         return board_in_use;

@@ -21,6 +21,8 @@
 // clear costs 3 + its register change + one change back to data + 2 characters (7).
 #include "flush_plan.h"
 
+#include <bit>
+
 namespace morvel::panel::flush {
 namespace {
 
@@ -121,10 +123,10 @@ bool uncrossed_place(const SpaceNeeds& needs, int final, int& place) {
 
 // How the state at a position was reached from the one before it.
 struct Move {
-    std::uint8_t from = 0;
-    bool carried_writes = false;
-    bool addressed_writes = false;
-    bool opens = false;  // an addressed run begins at this position
+    std::uint8_t from;
+    bool carried_writes;
+    bool addressed_writes;
+    bool opens;  // an addressed run begins at this position
 };
 using Moves = std::array<std::array<Move, state_count>, max_positions>;
 
@@ -231,8 +233,8 @@ static_assert(max_transitions < 256, "a state's transitions are found by 8-bit o
 // The transitions at a position of one kind, grouped by the state they leave, so that a
 // sweep looks only at the states it has reached.
 struct TransitionList {
-    std::array<Transition, max_transitions> list{};
-    std::array<std::uint8_t, state_count + 1> begin{};  // of each state's transitions in list
+    std::array<Transition, max_transitions> list;
+    std::array<std::uint8_t, state_count + 1> begin;  // of each state's transitions in list
 
     void fill(const PositionKind& kind) {
         int count = 0;
@@ -244,25 +246,29 @@ struct TransitionList {
     }
 };
 
-// The transitions of every kind of position: [need][at_final][first].
-struct TransitionTable {
-    std::array<std::array<std::array<TransitionList, 2>, 2>, 3> kinds{};
-
-    TransitionTable() {
-        for (int need = 0; need < 3; ++need) {
-            for (int at_final = 0; at_final < 2; ++at_final) {
-                for (int first = 0; first < 2; ++first) {
-                    kinds[static_cast<std::size_t>(need)][static_cast<std::size_t>(at_final)]
-                         [static_cast<std::size_t>(first)]
-                             .fill({static_cast<Need>(need), at_final == 1, first == 1});
-                }
-            }
+// The transitions of every kind of position: [need][at_final][first], each listed when a
+// sweep first meets a position of its kind.
+class TransitionTable {
+public:
+    const TransitionList& at(const PositionKind& kind) {
+        const std::size_t need = static_cast<std::size_t>(kind.need);
+        const std::size_t at_final = kind.at_final ? 1 : 0;
+        const std::size_t first = kind.first ? 1 : 0;
+        if (!listed_[need][at_final][first]) {
+            kinds_[need][at_final][first].fill(kind);
+            listed_[need][at_final][first] = true;
         }
+        return kinds_[need][at_final][first];
     }
-    const TransitionList& at(const PositionKind& kind) const {
-        return kinds[static_cast<std::size_t>(kind.need)][kind.at_final ? 1 : 0][kind.first ? 1 : 0];
-    }
+
+private:
+    std::array<std::array<std::array<TransitionList, 2>, 2>, 3> kinds_;
+    std::array<std::array<std::array<bool, 2>, 2>, 3> listed_{};
 };
+
+// The states a sweep has reached, one bit each.
+using StateSet = std::uint64_t;
+static_assert(state_count <= 64, "a state set holds every state");
 
 // The cheapest plan of each key for one way of crossing the order's end: with `wrapping`,
 // an addressed run is writing at the sweep's start, the one that began last and carries on
@@ -273,7 +279,7 @@ struct SweepResult {
     std::array<std::uint8_t, key_count> last_state{};
 };
 
-SweepResult sweep(const Order& order, const TransitionTable& table, bool wrapping, Moves* moves) {
+SweepResult sweep(const Order& order, TransitionTable& table, bool wrapping, Moves* moves) {
     const SpaceNeeds& needs = *order.needs;
     const int size = needs.size;
     std::array<int, state_count> now{};
@@ -283,20 +289,33 @@ SweepResult sweep(const Order& order, const TransitionTable& table, bool wrappin
     first.carried = order.counter_here ? Carried::writing : Carried::unused;
     first.open = wrapping;
     now[index_of(first)] = 0;
+    StateSet reached = StateSet{1} << index_of(first);
+    // A carried-on run never writes on through four positions in a row that need nothing:
+    // ended before them (and, past them, an addressed run for the rest) it would cost less,
+    // as four characters cost more than an address and its register changes, and a
+    // final address after them costs two.
+    constexpr int quiet_limit = 4;
+    int quiet = 0;
     for (int j = 0; j < size; ++j) {
         const int p = (order.start + j) % size;
-        const TransitionList& kind = table.at({needs.need[static_cast<std::size_t>(p)], p == order.final, j == 0});
+        const Need need = needs.need[static_cast<std::size_t>(p)];
+        quiet = need == Need::required ? 0 : quiet + 1;
+        const bool carried_may_write = quiet < quiet_limit;
+        const TransitionList& kind = table.at({need, p == order.final, j == 0});
         next.fill(infinite);
-        for (int from = 0; from < state_count; ++from) {
-            if (now[from] >= infinite) {
-                continue;
-            }
+        StateSet reached_next = 0;
+        for (StateSet rest = reached; rest != 0; rest &= rest - 1) {
+            const int from = std::countr_zero(rest);
             for (int i = kind.begin[static_cast<std::size_t>(from)]; i < kind.begin[static_cast<std::size_t>(from) + 1];
                  ++i) {
                 const Transition& t = kind.list[static_cast<std::size_t>(i)];
+                if (t.move.carried_writes && !carried_may_write) {
+                    continue;
+                }
                 const int cost = now[from] + t.cost;
                 if (cost < next[t.to]) {
                     next[t.to] = cost;
+                    reached_next |= StateSet{1} << t.to;
                     if (moves) {
                         (*moves)[static_cast<std::size_t>(j)][t.to] = t.move;
                     }
@@ -304,6 +323,7 @@ SweepResult sweep(const Order& order, const TransitionTable& table, bool wrappin
             }
         }
         now = next;
+        reached = reached_next;
     }
     // Round the end, back at the start: the carried-on run and an open run end there, or
     // the open run is the one that crossed into the start.
@@ -347,7 +367,7 @@ struct Outcome {
     bool nothing = false;  // the order needs no runs at all
 };
 
-Outcome solve(const Order& order, const TransitionTable& table) {
+Outcome solve(const Order& order, TransitionTable& table) {
     Outcome outcome;
     // Nothing to write and no run to carry on to the final position: no runs. (An
     // addressed run made only to end at the final position costs more than setting it.)
@@ -387,7 +407,7 @@ struct Traced {
 
 // The runs of one key, read back from the sweep's moves: the carried-on run first, then
 // the addressed runs in address order.
-Traced trace(const Order& order, const TransitionTable& table, const Outcome& outcome, int key) {
+Traced trace(const Order& order, TransitionTable& table, const Outcome& outcome, int key) {
     Traced traced;
     if (outcome.nothing) {
         return traced;
@@ -601,7 +621,7 @@ Plan plan_flush(const Problem& problem) {
     // After a clear the counter is at 0x00, position 0.
     const Order cleared = order_of(problem.ddram_cleared, Space::ddram, true, 0, problem.final_position);
 
-    const TransitionTable table;
+    TransitionTable table;
     const Outcome dd = solve(ddram, table);
     const Outcome cg = solve(cgram, table);
     Combination best;

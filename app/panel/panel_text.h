@@ -24,10 +24,23 @@ struct Conversion {
     bool ok() const { return problem == Problem::none; }
 };
 
+// What stands on the panel for a character it lacks.
+inline constexpr char stand_in = '?';
+
+// A Latin-1 byte as the panel's code, by the same map: ASCII and the controls keep their
+// bytes (0x00 to 0x0F show the custom characters), the rest become the ROM's own
+// character (° ä ö ü µ ¥ · ÷ ...) where it has one, else the stand-in.
+std::uint8_t latin1_code(std::uint8_t byte);
+
 // Converts the text in place: the codes overwrite it from its start, as no character takes
 // less than a byte. Stops at the first problem, the text then partly overwritten. Any byte
 // string is valid input.
 Conversion to_panel_codes(std::span<char> utf8);
+
+// The character the panel shows for a code, as the map writes it: the first character the
+// map turns into that code (0x5C is ¥, 0x7E →, 0xDF °), code 0 to 15 the
+// custom character of its slot as U+0000 to U+0007; 0xFFFD for a code the map never gives.
+char32_t shown_character(std::uint8_t code);
 
 // Told each problem of a lenient conversion, in the text's order.
 class ProblemSink {

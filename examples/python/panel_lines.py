@@ -9,6 +9,10 @@ katakana and the panel's symbols, from panel_charmap.py beside this file); a lin
 than the panel's 16 columns is cut at its width. Exit codes, as
 morvel-lcd's: 0 shown, 1 no board found (or no libtessel to look with), 2 bad usage or
 text, 3 a write to the board failed.
+
+This is the library's six functions called over ctypes, the panel's protocol spelt out by
+hand, without the minimal updates, recovery or board lock: to drive a panel from Python,
+use the morvel package (docs/python.md, status_clock.py beside this file).
 """
 
 import argparse

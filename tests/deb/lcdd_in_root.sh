@@ -13,6 +13,9 @@ chmod 755 "$TMPDIR" "$UMOCKDEV_DIR"
 : > "$work/lcdd.err"
 LCDd -c /etc/LCDd.conf -f -s 0 -r 4 2>> "$work/lcdd.err" &
 server=$!
+client=
+# Neither outlives the script, whichever way it ends.
+trap 'kill -9 $server $client 2>/dev/null || true' EXIT
 tries=0
 until grep -q 'Listening for queries' "$work/lcdd.err"; do
   tries=$((tries + 1))

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,34 @@ TEST_F(BoardPresenceTest, TakesBackOnlyTheBoardItLost) {
     EXPECT_TRUE(hid.written(other).empty());
     const auto hold = hid.hold();
     EXPECT_EQ(boards.back()->panel().line_text(0), "came back       ");
+}
+
+// The system's listing with every board at a path that cannot carry a lock (no such node).
+std::size_t list_at_unlockable_paths(std::span<board_list::ListedBoard> rows, board_list::Obstacle& obstacle) {
+    const std::size_t count = board_list::list_supported_boards(rows, obstacle);
+    for (std::size_t row = 0; row < count; ++row) {
+        rows[row].set_path("/no/such/folder/hidraw" + std::to_string(row));
+    }
+    return count;
+}
+
+// A board whose path cannot carry a lock is used all the same, as morvel-lcd uses it: the
+// lock keeps two of MORVEL's programs apart, and without it there is nothing to keep.
+TEST_F(BoardPresenceTest, UsesABoardWhosePathCannotCarryALock) {
+    board_lock::BoardLock probe;
+    ASSERT_EQ(probe.acquire("/no/such/folder/hidraw0", 0), board_lock::Taken::unlockable);
+    const int node = plug();
+    BoardPresence presence(0, remember, {list_at_unlockable_paths});
+    ASSERT_TRUE(presence.start(t0));
+    EXPECT_FALSE(presence.holds_lock());
+    EXPECT_TRUE(presence.answers(t0 + 2s));
+    panel::Display display(panel::default_geometry, presence, panel::PanelBus(presence.row()));
+    display.write(0, 0, "no lock");
+    ASSERT_TRUE(display.flush());
+    EXPECT_TRUE(told.empty());
+    EXPECT_FALSE(hid.written(node).empty());
+    const auto hold = hid.hold();
+    EXPECT_EQ(boards.back()->panel().line_text(0), "no lock         ");
 }
 
 // A Board row past the boards attached waits for that many boards, then drives that one.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "hidapi_walk.h"
 
 namespace {
@@ -73,6 +74,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {"/dev/hidraw0", "/dev/hidraw1", "/dev/hidraw2"},
                  {2, 0, 1, 1, 5, 2},
                  {"/dev/hidraw2", "/dev/hidraw0", "/dev/hidraw1", "/dev/hidraw1", "", "/dev/hidraw2"}}),
-    [](const ::testing::TestParamInfo<WalkCase>& info) { return info.param.name; });
+    test_support::case_name);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <vector>
 
+#include "case_names.h"
 #include "board_report.h"
 #include "mocked_hid.h"
 #include "queued_replies.h"
@@ -179,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"CountSendsNothing", [] { return uio_find(0, 0, 0, 0) + uio_getdevs(0, 0, 0, 0); }, -1, {}},
         CallCase{"SelectSendsNothing", [] { return uio_find(0, 0, 0, 0) + uio_seldev(0, 0, 0, 0); }, 0, {}},
         CallCase{"FreeSendsNothing", [] { return uio_find(0, 0, 0, 0) + uio_free(0, 0, 0, 0); }, 0, {}}),
-    [](const ::testing::TestParamInfo<CallCase>& info) { return info.param.name; });
+    test_support::case_name);
 
 // Report lengths as the descriptor declares them, the id byte included, both ways.
 struct LayoutCase {
@@ -210,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Descriptors, ReportLayout,
                          ::testing::Values(LayoutCase{"NineBytes", 8, std::nullopt},
                                            LayoutCase{"SixtyFiveBytes", 64, std::nullopt},
                                            LayoutCase{"NumberedReports", 8, std::uint8_t{1}}),
-                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+                         test_support::case_name);
 
 // The emulated board latches port 0 and reads it back: every byte value crosses the node.
 class ReplyByte : public HidrawBackend, public ::testing::WithParamInterface<std::uint8_t> {};
@@ -273,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{"TwoBytesStopShortOfTheValue", 2, milliseconds(0), -2, milliseconds(50)},
                       ReplyCase{"ReplyThreeHundredMsLate", 9, milliseconds(300), 0, milliseconds(300)},
                       ReplyCase{"NoReplyFailsAfterASecond", 0, milliseconds(0), -2, milliseconds(1000)}),
-    [](const ::testing::TestParamInfo<ReplyCase>& info) { return info.param.name; });
+    test_support::case_name);
 
 // Rounds of writing port 1 and reading it back from the emulated board, which latches the
 // port: each read must give its own round's value, never an earlier reply. A round takes
@@ -310,8 +311,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StaleCase{"PromptBoard", Device{}, {0, 0, 0}},
                       StaleCase{"FirstReplyAfterTheReadGaveUp", Device{.first_reply_delay = milliseconds(1200)},
                                 {-2, 0, 0, 0, 0, 0, 0, 0}},
-                      StaleCase{"EveryReplyTwice", Device{.replies_twice = true}, {0, 0, 0}}),
-    [](const ::testing::TestParamInfo<StaleCase>& info) { return info.param.name; });
+                      StaleCase{"EveryReplyTwice", Device{.replies_twice = true}, {0, 0, 0}},
+                      // The late reply lands after the next request, and each reply after
+                      // comes while the next round's read waits: only the wait for the late
+                      // reply keeps every read on its own round's value.
+                      StaleCase{"EveryReplyLateTheFirstPastTheTimeout",
+                                Device{.first_reply_delay = milliseconds(1100), .reply_delay = milliseconds(200)},
+                                {-2, 0, 0, 0, 0}}),
+    test_support::case_name);
 
 // A board whose descriptor declares no reports the transfers can carry is not admitted,
 // as a board whose capabilities cannot be read on Windows: the usable board after it is
@@ -355,6 +362,6 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableCase{"ThirtyTwoBitReportSize",
                      vendor_collection({0x77, 0xFF, 0xFF, 0xFF, 0xFF, 0x95, 0x08, 0x81, 0x02, 0x91, 0x02})},
         UnusableCase{"ReportsLongerThanTheBuffer", vendor_collection({0x96, 0x80, 0x00, 0x81, 0x02, 0x91, 0x02})}),
-    [](const ::testing::TestParamInfo<UnusableCase>& info) { return info.param.name; });
+    test_support::case_name);
 
 }  // namespace

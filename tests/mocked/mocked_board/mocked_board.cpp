@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "mocked_hid.h"
+#include "panel_geometry.h"
 #include "panel_state_text.h"
 #include "under_umockdev.h"
 #include "usbio_board.h"
@@ -135,16 +136,14 @@ bool parse_pair(const char* text, Options& options) {
     return true;
 }
 
+// The panel's size rule, then the emulated controller's own check of what it can drive.
 bool parse_size(const char* text, Options& options) {
-    unsigned columns = 0;
-    unsigned lines = 0;
-    char end = 0;
-    if (std::sscanf(text, "%ux%u%c", &columns, &lines, &end) != 2 ||
-        !sim::Hd44780().set_glass(static_cast<int>(columns), static_cast<int>(lines))) {
+    morvel::panel::Geometry geometry;
+    if (!morvel::panel::parse_geometry(text, geometry) || !sim::Hd44780().set_glass(geometry.columns, geometry.lines)) {
         return false;
     }
-    options.columns = static_cast<int>(columns);
-    options.lines = static_cast<int>(lines);
+    options.columns = geometry.columns;
+    options.lines = geometry.lines;
     return true;
 }
 
@@ -227,8 +226,12 @@ const char* parse(int argc, char** argv, Options& options) {
                 return "--replug-after-failures takes a count of writes";
             }
         } else if (argument == "--size" && has_value) {
-            if (!parse_size(argv[++i], options)) {
-                return "--size takes COLUMNSxLINES: 8 to 40 columns of 2 or 4 lines, at most 80 cells";
+            const char* size = argv[++i];
+            if (!parse_size(size, options)) {
+                static std::string problem;
+                problem = "--size " + std::string(size) + ": " + std::string(morvel::panel::not_a_size) +
+                          std::string(morvel::panel::supported_sizes);
+                return problem.c_str();
             }
         } else if (argument == "-h" || argument == "--help") {
             options.help = true;

@@ -174,9 +174,9 @@ void deliver_on(const MockedHid::State& state, const Node& node, const Bytes& re
     }
 }
 
-void deliver_late(Node& node, Bytes report) {
-    node.owner->late_deliveries.emplace_back([&node, report = std::move(report)] {
-        std::this_thread::sleep_for(node.device.first_reply_delay);
+void deliver_late(Node& node, Bytes report, std::chrono::milliseconds delay) {
+    node.owner->late_deliveries.emplace_back([&node, report = std::move(report), delay] {
+        std::this_thread::sleep_for(delay);
         const std::lock_guard lock(node.owner->mutex);
         deliver_on(*node.owner, node, report);
     });
@@ -199,7 +199,11 @@ gboolean on_write(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data
             while (std::optional<Bytes> input = node.device.endpoint->next_input_report()) {
                 if (node.device.first_reply_delay.count() > 0 && !node.delayed_one) {
                     node.delayed_one = true;
-                    deliver_late(node, *input);
+                    deliver_late(node, *input, node.device.first_reply_delay);
+                    continue;
+                }
+                if (node.device.reply_delay.count() > 0) {
+                    deliver_late(node, *input, node.device.reply_delay);
                     continue;
                 }
                 for (int copy = node.device.replies_twice ? 2 : 1; copy > 0; --copy) {

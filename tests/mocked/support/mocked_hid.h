@@ -47,6 +47,8 @@ struct Device {
     // The endpoint's first input report arrives this much later than its request; the
     // others as soon as they are made.
     std::chrono::milliseconds first_reply_delay{0};
+    // Every other input report arrives this much later than its request.
+    std::chrono::milliseconds reply_delay{0};
     bool replies_twice = false;  // every input report arrives two times
     // Writes past this many fail with ENODEV, as when the board is pulled out mid-run while
     // its node lingers; unset: none fails.

@@ -112,6 +112,32 @@ TEST_F(BoardLockTest, OtherBoardsAreApart) {
     std::filesystem::remove(other_path);
 }
 
+// A holder that ended without letting go, as a run that was killed: its mutex comes back
+// abandoned, which counts as free, and the run that takes it then holds it against the
+// next. (An flock belongs to the open file, which lives as long as the process.)
+TEST_F(BoardLockTest, AnAbandonedBoardIsTakenAndThenHeld) {
+#ifndef _WIN32
+    GTEST_SKIP() << "only a Windows mutex is abandoned by its holder's end";
+#endif
+    std::atomic<bool> held{false};
+    // The holder's lock is never released: the thread ends holding the mutex.
+    std::thread([&] {
+        auto* killed = new BoardLock;
+        held = killed->acquire(path_, 0) == Taken::taken;
+    }).join();
+    ASSERT_TRUE(held);
+
+    BoardLock finder;
+    EXPECT_EQ(finder.acquire(path_, 0), Taken::taken);
+    EXPECT_TRUE(finder.held());
+    std::atomic<int> next{-1};
+    std::thread([&] {
+        BoardLock further;
+        next = static_cast<int>(further.acquire(path_, 0));
+    }).join();
+    EXPECT_EQ(next, static_cast<int>(Taken::busy));
+}
+
 TEST(BoardLock, NoPathCarriesNoLock) {
     BoardLock lock;
     EXPECT_EQ(lock.acquire("", 0), Taken::unlockable);

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "case_names.h"
 #include "report_descriptor.h"
 
 namespace {
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"TruncatedItem", {0x06, 0xA0}, std::nullopt, 0, false},
         LayoutCase{"TruncatedLongItem", {0xFE, 0x04, 0x10, 0x00}, std::nullopt, 0, false},
         LayoutCase{"PopWithoutPush", descriptor({0xB4}), std::nullopt, 0, false}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+    test_support::case_name);
 
 // Whether a board with the descriptor can carry the transfers' reports, and why not.
 using tessel::platform::DescriptorProblem;
@@ -122,6 +123,6 @@ INSTANTIATE_TEST_SUITE_P(
                     DescriptorProblem::output_too_long},
         VerdictCase{"ThirtyTwoBitReportSize", descriptor({0x77, 0xFF, 0xFF, 0xFF, 0xFF, 0x95, 0x08, 0x81, 0x02, 0x91, 0x02}),
                     DescriptorProblem::input_too_long}),
-    [](const ::testing::TestParamInfo<VerdictCase>& info) { return info.param.name; });
+    test_support::case_name);
 
 }  // namespace

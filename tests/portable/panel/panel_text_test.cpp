@@ -95,6 +95,68 @@ TEST(PanelText, EveryCodeTheRomShowsConvertsBackToItsReading) {
     EXPECT_EQ(converted, 96 + 63 + 28);
 }
 
+std::string utf8_of(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+        out += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    return out;
+}
+
+// A Latin-1 byte takes the code its character converts to, or the stand-in where the panel
+// lacks it; bytes below 0x80 stay as they are, custom codes included.
+TEST(PanelText, Latin1BytesTakeTheCodesOfTheirCharacters) {
+    int on_panel = 0;
+    for (int byte = 0; byte <= 0xFF; ++byte) {
+        const std::uint8_t code = panel_text::latin1_code(static_cast<std::uint8_t>(byte));
+        if (byte < 0x80) {
+            EXPECT_EQ(code, byte);
+            continue;
+        }
+        std::string text = utf8_of(static_cast<char32_t>(byte));
+        const panel_text::Conversion result = panel_text::to_panel_codes(text);
+        const std::uint8_t want = result.ok() ? static_cast<std::uint8_t>(result.codes[0]) : '?';
+        EXPECT_EQ(code, want) << "byte " << byte;
+        on_panel += result.ok();
+    }
+    // ¢ £ ¥ · ° µ ä ñ ö ÷ ü
+    EXPECT_EQ(on_panel, 11);
+    EXPECT_EQ(panel_text::latin1_code(0xB7), 0xA5);
+}
+
+// What a frame reads back as: the map's own character for each code it gives, which
+// converts to that code again; the custom codes as their slots.
+TEST(PanelText, ShownCharacterConvertsBackToItsCode) {
+    int shown = 0;
+    for (int code = 0x10; code <= 0xFF; ++code) {
+        const char32_t character = panel_text::shown_character(static_cast<std::uint8_t>(code));
+        if (character == U'\uFFFD') {
+            continue;
+        }
+        ++shown;
+        std::string text = utf8_of(character);
+        const panel_text::Conversion result = panel_text::to_panel_codes(text);
+        ASSERT_TRUE(result.ok()) << "code " << code;
+        ASSERT_EQ(result.codes.size(), 1u) << "code " << code;
+        EXPECT_EQ(static_cast<std::uint8_t>(result.codes[0]), code);
+    }
+    // 0x20-0x7F, the 63 katakana, and the 23 codes of the ROM's other symbols.
+    EXPECT_EQ(shown, 96 + 63 + 23);
+    EXPECT_EQ(panel_text::shown_character(0x5C), U'\u00A5');
+    EXPECT_EQ(panel_text::shown_character(0x7E), U'\u2192');
+    EXPECT_EQ(panel_text::shown_character(0xDF), U'\u00B0');
+    EXPECT_EQ(panel_text::shown_character(0xA1), U'\uFF61');
+    EXPECT_EQ(panel_text::shown_character(0x80), U'\uFFFD');
+    for (int code = 0; code < 16; ++code) {
+        EXPECT_EQ(panel_text::shown_character(static_cast<std::uint8_t>(code)), static_cast<char32_t>(code % 8));
+    }
+}
+
 // Characters the ROM shows with a glyph of another reading.
 TEST(PanelText, LookalikesShowTheGlyphAPersonMeant) {
     const std::pair<const char*, const char*> lookalikes[] = {
