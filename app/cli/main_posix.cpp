@@ -13,6 +13,7 @@
 
 #include "board_list.h"
 #include "lcd_tool.h"
+#include "panel_wait.h"
 #include "local_clock.h"
 #include "unopenable_board_udev.h"
 
@@ -111,7 +112,8 @@ int main(int argc, char** argv) {
     }
     clock::LocalClockLines clock;
     StandardInput input;
-    const lcd_tool::System system{clock, board_list::list_supported_boards, board_list::unopenable_board_advice, input};
+    const lcd_tool::System system{clock, board_list::list_supported_boards, board_list::unopenable_board_advice, input,
+                                  panel::clock_ms};
     StandardStreams output;
     const int code = lcd_tool::run(std::span<const lcd_tool::Argument>(args, count), system, output);
     std::free(args);

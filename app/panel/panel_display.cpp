@@ -223,6 +223,7 @@ bool Display::failed_flush() {
 }
 
 void Display::rewrite_all() {
+    start_needed_ = true;
     shown_known_ = false;
     glyph_shown_known_.fill(false);
     cursor_shown_known_ = false;

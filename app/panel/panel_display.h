@@ -124,10 +124,11 @@ public:
     // finds it again, starts the panel and writes everything, as after a failed one.
     void forget_panel();
 
-    // Self-healing: the next flush rewrites every cell, the custom characters the frame
-    // shows and the display control, as if nothing were known of the panel, but without
-    // starting it again. A panel that took in garbage (a glitch on the cable, a controller
-    // reset by a brown-out the board did not notice) shows the frame again after it.
+    // Self-healing: the next flush starts the panel again and writes every cell, the custom
+    // characters the frame shows and the cursor, as if nothing were known of the panel. A
+    // panel that took in garbage (a glitch on the cable) or lost its modes (a controller
+    // reset by a brown-out the board did not notice: one line, display off) shows the frame
+    // again after it. The board is not looked for again.
     void rewrite_all();
 
 private:

@@ -79,7 +79,7 @@ struct Session {
     NoLines lines;
     NoInput input;
     Messages messages;
-    lcd_tool::System system{lines, board_list::list_supported_boards, nullptr, input};
+    lcd_tool::System system{lines, board_list::list_supported_boards, nullptr, input, panel::clock_ms};
     lcd_tool::BoardSession board{system, messages};
 };
 

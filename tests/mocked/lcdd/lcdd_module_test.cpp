@@ -851,7 +851,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, LcddRefusesSetting,
                          testing::Values(BadSetting{"Size", "17x3", not_a_size},
                                          BadSetting{"Size", "sixteen", not_a_size},
                                          BadSetting{"Size", "40x4", not_a_size}, BadSetting{"Board", "64", " is not"},
-                                         BadSetting{"Board", "-1", " is not"}, BadSetting{"Board", "first", " is not"}),
+                                         BadSetting{"Board", "-1", " is not"}, BadSetting{"Board", "first", " is not"},
+                                         BadSetting{"CharMap", "cp1252", " is not a character map"},
+                                         BadSetting{"CharMap", "Latin1", " is not a character map"}),
                          [](const testing::TestParamInfo<BadSetting>& info) {
                              std::string name = std::string(info.param.key) + "_";
                              for (const char c : std::string(info.param.value)) {
@@ -909,6 +911,80 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LcddBigClock,
                          [](const testing::TestParamInfo<panel::Geometry>& info) {
                              return "Size" + geometry_text(info.param);
                          });
+
+// A client's bytes as the panel shows them, read as a person reads the ROM's glyphs.
+struct ClientBytes {
+    const char* name;
+    std::optional<std::string> charmap;  // none: the key left out
+    std::vector<std::pair<std::string, std::string>> shown;  // bytes sent (protocol-escaped), what the cell reads
+};
+
+class LcddCharMap : public testing::TestWithParam<ClientBytes> {};
+
+TEST_P(LcddCharMap, ClientBytesReadAsTheRomsGlyphs) {
+    MockedBoard board;
+    ServerOptions options = morvel_at(panel::default_geometry);
+    if (GetParam().charmap) {
+        options.driver_keys.emplace_back("CharMap", *GetParam().charmap);
+    }
+    LcddServer server(folder_for_test(), options);
+    LcddClient client(server.port());
+    std::string sent;
+    std::vector<std::string> expected;
+    for (const auto& [bytes, reading] : GetParam().shown) {
+        sent += bytes;
+        expected.push_back(reading);
+    }
+    show_one_line(client, sent);
+    std::vector<std::string> read;
+    EXPECT_TRUE(eventually([&] {
+        const PanelFrame frame = board.frame();
+        read.clear();
+        for (std::size_t column = 0; column < expected.size(); ++column) {
+            read.emplace_back(sim::code_to_utf8(frame.code(static_cast<int>(column), 0)));
+        }
+        return read == expected;
+    })) << testing::PrintToString(read) << " for " << testing::PrintToString(expected) << "\n" << server.log();
+}
+
+// Latin-1's characters the ROM has, then ASCII, then ones it lacks; the same bytes as the
+// panel's own codes (katakana and the ROM's symbols) without a map. The degree sign is the
+// ROM's ring, which the emulated ROM names as the katakana semi-voiced mark it also is.
+const ClientBytes latin1_text = {"Latin1", "latin1",
+                                 {{"\xb0", "\uFF9F"},
+                                  {"\xe4", "\u00E4"},
+                                  {"\xb5", "\u03BC"},
+                                  {"\xf6", "\u00F6"},
+                                  {"\xfc", "\u00FC"},
+                                  {"\xa5", "\u00A5"},
+                                  {"\xb7", "\uFF65"},
+                                  {"\xf7", "\u00F7"},
+                                  {"\xf1", "\u00F1"},
+                                  {"A", "A"},
+                                  {"\\\\", "\u00A5"},
+                                  {"\xe9", "?"},
+                                  {"\xa0", "?"},
+                                  {"\x85", "?"}}};
+
+const ClientBytes panel_codes = {"NoMap",
+                                 std::nullopt,
+                                 {{"\xb0", "\uFF70"},
+                                  {"\xe4", "\u03BC"},
+                                  {"\xb5", "\uFF75"},
+                                  {"\xa5", "\uFF65"},
+                                  {"\xb7", "\uFF77"},
+                                  {"\xf7", "\u03C0"},
+                                  {"A", "A"}}};
+
+ClientBytes named(ClientBytes bytes, const char* name, std::optional<std::string> charmap) {
+    bytes.name = name;
+    bytes.charmap = std::move(charmap);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, LcddCharMap,
+                         testing::Values(latin1_text, panel_codes, named(panel_codes, "None", "none")),
+                         [](const testing::TestParamInfo<ClientBytes>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lcdd_test
