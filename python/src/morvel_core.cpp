@@ -15,6 +15,7 @@
 #include "panel_display.h"
 #include "panel_geometry.h"
 #include "panel_text.h"
+#include "panel_wait.h"
 
 namespace py = pybind11;
 using namespace morvel;
