@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 
+#include "big_digits.h"
 #include "board_presence.h"
 #include "unopenable_board.h"
 #include "lcdd_driver.h"
 #include "morvel_settings.h"
 #include "panel_display.h"
+#include "panel_text.h"
 
 #define MORVEL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -30,6 +32,7 @@ MORVEL_EXPORTED_DATA char* symbol_prefix = const_cast<char*>("morvel_");
 
 namespace lcdd = morvel::lcdd;
 namespace panel = morvel::panel;
+namespace panel_text = morvel::panel_text;
 
 namespace {
 
@@ -43,10 +46,12 @@ void tell(int level, const char* message) {
 struct Module {
     Module(const lcdd::Settings& settings)
         : presence(settings.board, tell, {morvel::board_list::list_supported_boards}),
-          display(settings.geometry, presence, panel::PanelBus(settings.board)) {}
+          display(settings.geometry, presence, panel::PanelBus(settings.board)),
+          latin1(settings.latin1) {}
 
     BoardPresence presence;
     panel::Display display;
+    bool latin1;
     bool flushing = false;
     char info[96] = {};
 };
@@ -95,6 +100,10 @@ MORVEL_EXPORT int morvel_init(LcddDriver* driver) noexcept {
             const std::string board = setting(driver, "Board", "0");
             problem = lcdd::parse_board(board, settings);
         }
+        if (problem.empty()) {
+            const std::string charmap = setting(driver, "CharMap", "none");
+            problem = lcdd::parse_charmap(charmap, settings);
+        }
         if (!problem.empty()) {
             report(lcdd::error, "%s: %s", driver->name, problem.c_str());
             return -1;
@@ -141,13 +150,40 @@ MORVEL_EXPORT void morvel_clear(LcddDriver* driver) noexcept {
     module_of(driver).display.clear();
 }
 
-// The protocol is 8-bit: the client's bytes are the panel's character codes.
+// The protocol is 8-bit: the client's bytes are the panel's character codes, or Latin-1
+// with CharMap=latin1.
 MORVEL_EXPORT void morvel_string(LcddDriver* driver, int x, int y, const char* text) noexcept {
-    module_of(driver).display.write(zero_based(x), zero_based(y), text);
+    Module& module = module_of(driver);
+    if (!module.latin1) {
+        module.display.write(zero_based(x), zero_based(y), text);
+        return;
+    }
+    // Mapped a piece at a time; the display clips each piece to the frame.
+    const int columns = module.display.geometry().columns;
+    char piece[64];
+    std::int64_t column = zero_based(x);
+    for (const char* next = text; *next != '\0' && column < columns;) {
+        std::size_t length = 0;
+        for (; length < sizeof piece && next[length] != '\0'; ++length) {
+            piece[length] = static_cast<char>(panel_text::latin1_code(static_cast<std::uint8_t>(next[length])));
+        }
+        module.display.write(static_cast<int>(column), zero_based(y), std::string_view(piece, length));
+        next += length;
+        column += static_cast<std::int64_t>(length);
+    }
 }
 
 MORVEL_EXPORT void morvel_chr(LcddDriver* driver, int x, int y, char code) noexcept {
-    module_of(driver).display.put(zero_based(x), zero_based(y), static_cast<std::uint8_t>(code));
+    Module& module = module_of(driver);
+    const auto byte = static_cast<std::uint8_t>(code);
+    module.display.put(zero_based(x), zero_based(y), module.latin1 ? panel_text::latin1_code(byte) : byte);
+}
+
+// A big digit (0 to 9, 10 the colon) over every line from column x; lcdproc's clock sends
+// 11 to take the colon away, and the core clears the frame first, so anything else draws
+// nothing.
+MORVEL_EXPORT void morvel_num(LcddDriver* driver, int x, int value) noexcept {
+    panel::big_digits::draw(module_of(driver).display, zero_based(x), value);
 }
 
 MORVEL_EXPORT void morvel_hbar(LcddDriver* driver, int x, int y, int length, int promille, int) noexcept {

@@ -24,4 +24,13 @@ std::string parse_board(std::string_view value, Settings& settings) {
            ", the place of the board among the supported boards found";
 }
 
+std::string parse_charmap(std::string_view value, Settings& settings) {
+    if (value == "none" || value == "latin1") {
+        settings.latin1 = value == "latin1";
+        return "";
+    }
+    return "CharMap=" + std::string(value) +
+           " is not a character map; it takes none (the bytes are the panel's codes) or latin1";
+}
+
 }  // namespace morvel::lcdd

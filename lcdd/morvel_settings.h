@@ -1,5 +1,6 @@
-// The module's keys in its LCDd section: Size (the panel's geometry, default 16x2) and
-// Board (the row among the supported boards found, default 0).
+// The module's keys in its LCDd section: Size (the panel's geometry, default 16x2), Board
+// (the row among the supported boards found, default 0) and CharMap (what clients' bytes
+// are: none, the panel's own codes, the default; or latin1).
 #pragma once
 
 #include <string>
@@ -16,10 +17,12 @@ inline constexpr int most_boards = tessel::max_devices;
 struct Settings {
     panel::Geometry geometry = panel::default_geometry;
     int board = 0;
+    bool latin1 = false;  // clients' bytes are Latin-1, mapped to the panel's codes
 };
 
 // Each returns "" when the value is good, else the message naming the key and the value.
 std::string parse_size(std::string_view value, Settings& settings);
 std::string parse_board(std::string_view value, Settings& settings);
+std::string parse_charmap(std::string_view value, Settings& settings);
 
 }  // namespace morvel::lcdd

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
+#include "feed_line.h"
 #include "messages.h"
 #include "panel_runs.h"
 #include "panel_text.h"
@@ -9,7 +11,7 @@
 namespace morvel::lcd_tool {
 namespace {
 
-constexpr char stand_in = '?';
+using panel_text::stand_in;
 constexpr std::uint64_t retry_ms = 1000;
 
 // Each character the panel lacks, and each stray byte, told once with the input line
@@ -104,40 +106,163 @@ private:
     bool pending_ = false;
 };
 
-}  // namespace
+// The frame's lines as the input gave them, each drawn from where its scroll stands.
+class FeedFrame {
+public:
+    FeedFrame(panel::Display& display, const FeedOptions& options) : display_(display), options_(options) {}
 
-int run_feed(panel::Display& display, LineReader& reader, const System& system, Output& output) {
-    Feed feed(display, system, output);
-    ToldOnce told(output);
-    bool unreadable = false;
-    const int lines = display.geometry().lines;
-    int line = 0;
-    for (;;) {
-        std::uint32_t due = 0;
-        if (feed.retry_due_in(due) && !reader.line_ready()) {
-            if (due == 0 || !reader.input().wait(due)) {
-                feed.attempt();
-                continue;
+    void set_line(int line, std::span<char> utf8, ToldOnce& told) {
+        const auto at = static_cast<std::size_t>(line);
+        lines_[at].set(utf8, columns(), stand_in, told);
+        scrolls_[at].fit(overflow(line));
+        lines_[at].draw(display_, line, scrolls_[at].offset());
+    }
+
+    bool any_scrolls() const {
+        for (int line = 0; line < display_.geometry().lines; ++line) {
+            if (overflow(line) > 0) {
+                return true;
             }
         }
-        std::span<char> text;
-        const LineReader::Got got = reader.next(text);
-        if (got == LineReader::Got::failed) {
-            input_error(output);
-            unreadable = true;
+        return false;
+    }
+
+    // One step of every line that scrolls: true when one moved.
+    bool step() {
+        bool moved = false;
+        for (int line = 0; line < display_.geometry().lines; ++line) {
+            const auto at = static_cast<std::size_t>(line);
+            if (scrolls_[at].step(overflow(line))) {
+                lines_[at].draw(display_, line, scrolls_[at].offset());
+                moved = true;
+            }
         }
-        if (got != LineReader::Got::line) {
+        return moved;
+    }
+
+    // At the end of input: every line that scrolls goes on until it is back at its start.
+    void input_ended() {
+        for (std::size_t at = 0; at < scrolls_.size(); ++at) {
+            passes_at_end_[at] = scrolls_[at].passes();
+        }
+    }
+    bool passes_done() const {
+        for (int line = 0; line < display_.geometry().lines; ++line) {
+            const auto at = static_cast<std::size_t>(line);
+            if (overflow(line) > 0 && scrolls_[at].passes() == passes_at_end_[at]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    int columns() const { return display_.geometry().columns; }
+    int overflow(int line) const {
+        return options_.scroll ? lines_[static_cast<std::size_t>(line)].width() - columns() : 0;
+    }
+
+    panel::Display& display_;
+    const FeedOptions& options_;
+    std::array<FeedLine, 4> lines_{};
+    std::array<LineScroll, 4> scrolls_{};
+    std::array<std::uint32_t, 4> passes_at_end_{};
+};
+
+constexpr std::uint64_t never = UINT64_MAX;
+
+}  // namespace
+
+int run_feed(panel::Display& display, LineReader& reader, const System& system, Output& output,
+             const FeedOptions& options) {
+    Feed feed(display, system, output);
+    ToldOnce told(output);
+    FeedFrame frame(display, options);
+    bool reading = true;
+    bool unreadable = false;
+    bool frame_seen = false;
+    const int lines = display.geometry().lines;
+    int line = 0;
+    std::uint64_t next_step = never;
+    std::uint64_t next_refresh = never;
+    for (;;) {
+        // What falls due apart from input: a look for the board, between frames the next
+        // scroll step and the next rewrite.
+        std::uint32_t retry = 0;
+        const std::uint64_t now = system.milliseconds_now();
+        std::uint64_t wake = feed.retry_due_in(retry) ? now + retry : never;
+        const bool scrolling = frame_seen && line == 0 && frame.any_scrolls();
+        if (scrolling) {
+            wake = std::min(wake, next_step);
+        } else if (options.scroll) {
+            next_step = now + options.scroll_ms;  // a line that starts scrolling waits its step
+        }
+        if (line == 0 && reading && options.refresh_ms > 0) {
+            wake = std::min(wake, next_refresh);
+        }
+        if (!reading && (!scrolling || frame.passes_done())) {
             break;
         }
-        ++told.input_line;
-        const std::string_view codes = panel_text::to_panel_codes_or(text, stand_in, told);
-        for (int column = 0; column < display.geometry().columns; ++column) {
-            display.put(column, line, ' ');
+        if (reading) {
+            // Input first; what falls due while none comes is done after the wait.
+            bool read_now = wake == never || reader.line_ready();
+            if (!read_now && wake > now) {
+                read_now = reader.input().wait(static_cast<std::uint32_t>(std::min<std::uint64_t>(wake - now, 86400000)));
+            }
+            if (read_now) {
+                std::span<char> text;
+                const LineReader::Got got = reader.next(text);
+                if (got == LineReader::Got::line) {
+                    ++told.input_line;
+                    frame.set_line(line, text, told);
+                    if (++line == lines) {
+                        line = 0;
+                        if (!frame_seen) {
+                            frame_seen = true;
+                            next_refresh = options.refresh_ms > 0 ? system.milliseconds_now() + options.refresh_ms : never;
+                        }
+                        feed.frame_complete();
+                    }
+                    continue;
+                }
+                if (got == LineReader::Got::failed) {
+                    input_error(output);
+                    unreadable = true;
+                    break;
+                }
+                reading = false;
+                if (line > 0) {
+                    // The last frame, whole or not.
+                    line = 0;
+                    frame_seen = true;
+                    feed.frame_complete();
+                }
+                frame.input_ended();
+                continue;
+            }
+        } else if (wake > now) {
+            const auto wait = static_cast<std::uint32_t>(std::min<std::uint64_t>(wake - now, 86400000));
+            if (system.sleep_ms != nullptr) {
+                system.sleep_ms(wait);
+            } else {
+                panel::wait_ms(wait);
+            }
         }
-        display.write(0, line, codes);
-        if (++line == lines) {
-            line = 0;
+        const std::uint64_t then = system.milliseconds_now();
+        bool changed = false;
+        if (scrolling && then >= next_step) {
+            next_step = then + options.scroll_ms;
+            changed = frame.step();
+        }
+        if (line == 0 && options.refresh_ms > 0 && then >= next_refresh) {
+            next_refresh = then + options.refresh_ms;
+            display.rewrite_all();
+            changed = true;
+        }
+        if (changed) {
             feed.frame_complete();
+        } else if (feed.retry_due_in(retry) && retry == 0) {
+            feed.attempt();
         }
     }
     if (line > 0 || feed.pending()) {

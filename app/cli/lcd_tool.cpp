@@ -16,6 +16,7 @@
 #include "panel_driver.h"
 #include "panel_runs.h"
 #include "panel_text.h"
+#include "panel_wait.h"
 #include "supported_boards.h"
 
 namespace morvel::lcd_tool {
@@ -34,6 +35,9 @@ struct Request {
     std::uint32_t delay_ms = 2000;
     panel::Geometry geometry = panel::default_geometry;
     bool no_init = false;
+    bool no_board_wait = false;
+    std::int16_t delay_mult = 1;
+    FeedOptions feed;
     bool help = false;
     bool version = false;
 
@@ -94,6 +98,10 @@ constexpr ValueOption board_option{"-b", "--board"};
 constexpr ValueOption wait_option{"-w", "--wait"};
 constexpr ValueOption size_option{"-s", "--size"};
 constexpr ValueOption delay_option{"", "--delay"};
+constexpr ValueOption scroll_delay_option{"", "--scroll-delay"};
+constexpr ValueOption refresh_option{"", "--refresh"};
+constexpr ValueOption delay_mult_option{"", "--delay-mult"};
+constexpr std::uint32_t most_delay_mult = 100;
 
 // Whether arg names the option; value then holds its value, or the parse fails.
 bool takes(const ValueOption& option, std::span<const Argument> args, std::size_t& i, std::string_view& value,
@@ -174,6 +182,33 @@ bool parse(std::span<const Argument> args, Request& request, Output& output) {
             request.version = true;
         } else if (arg == "--no-init") {
             request.no_init = true;
+        } else if (arg == "--no-board-wait") {
+            request.no_board_wait = true;
+        } else if (arg == "--scroll") {
+            request.feed.scroll = true;
+        } else if (takes(scroll_delay_option, args, i, value, failed, output)) {
+            if (failed || !parse_seconds("--scroll-delay", value, request.feed.scroll_ms, output)) {
+                return false;
+            }
+            if (request.feed.scroll_ms == 0) {
+                usage_error(output, {"--scroll-delay takes more than 0 seconds"});
+                return false;
+            }
+        } else if (takes(refresh_option, args, i, value, failed, output)) {
+            if (failed || !parse_seconds("--refresh", value, request.feed.refresh_ms, output)) {
+                return false;
+            }
+        } else if (takes(delay_mult_option, args, i, value, failed, output)) {
+            if (failed) {
+                return false;
+            }
+            const std::optional<std::uint32_t> multiplier = number_of(value, most_delay_mult);
+            if (!multiplier || *multiplier == 0) {
+                usage_error(output, {"--delay-mult takes a whole number from 1 to ", decimal(most_delay_mult), ", not \"",
+                                     panel_text::echoed(value), "\""});
+                return false;
+            }
+            request.delay_mult = static_cast<std::int16_t>(*multiplier);
         } else if (takes(board_option, args, i, value, failed, output)) {
             if (failed || !parse_board(value, request, output)) {
                 return false;
@@ -304,6 +339,50 @@ int run_script(Kind kind, bool no_init, panel::PanelBus& bus, Output& output) {
     return shown;
 }
 
+// The tool's errors as they are, until told to keep the repeats of a wait to itself.
+class QuietAfterFirst final : public Output {
+public:
+    explicit QuietAfterFirst(Output& output) : output_(output) {}
+    void out(std::string_view text) override { output_.out(text); }
+    void err(std::string_view text) override {
+        if (!quiet) {
+            output_.err(text);
+        }
+    }
+    bool quiet = false;
+
+private:
+    Output& output_;
+};
+
+constexpr std::uint32_t board_look_ms = 1000;
+
+// The board for the run. A feed started before its board is there (a service at boot,
+// before the board is enumerated) says so once and looks again once a second, unless told
+// not to wait.
+int open_board(BoardSession& session, const Request& request, bool feed, const System& system,
+               QuietAfterFirst& output) {
+    int opened = session.open(request.board, request.wait_ms);
+    if (opened != no_board || !feed || request.no_board_wait) {
+        return opened;
+    }
+    tell(output, {"the feed waits for the board and looks again once a second"});
+    output.quiet = true;
+    while (opened == no_board) {
+        if (system.sleep_ms != nullptr) {
+            system.sleep_ms(board_look_ms);
+        } else {
+            panel::wait_ms(board_look_ms);
+        }
+        opened = session.open(request.board, request.wait_ms);
+    }
+    output.quiet = false;
+    if (opened == shown) {
+        tell(output, {"the board is there"});
+    }
+    return opened;
+}
+
 }  // namespace
 
 int run(std::span<const Argument> args, const System& system, Output& output) {
@@ -351,14 +430,17 @@ int run(std::span<const Argument> args, const System& system, Output& output) {
         }
     }
 
-    BoardSession session(system, output);
-    if (const int opened = session.open(request.board, request.wait_ms); opened != shown) {
+    QuietAfterFirst quieted(output);
+    BoardSession session(system, quieted);
+    if (const int opened = open_board(session, request, command->kind == Kind::feed, system, quieted);
+        opened != shown) {
         return opened;
     }
     // A new process cannot know whether the panel was started: the first frame starts it
     // unless the caller says it was.
     panel::Display display(request.geometry, session, panel::PanelBus(session.row()),
                            request.no_init ? panel::PanelState::started : panel::PanelState::unknown);
+    display.bus().set_delay_mult(request.delay_mult);
     switch (command->kind) {
     case Kind::show:
         for (std::size_t i = 0; i < typed_count; ++i) {
@@ -374,7 +456,7 @@ int run(std::span<const Argument> args, const System& system, Output& output) {
         }
         return show_frame(display, output);
     case Kind::feed:
-        return run_feed(display, reader, system, output);
+        return run_feed(display, reader, system, output, request.feed);
     case Kind::charmap:
         return run_charmap(display, request.delay_ms, output);
     default:

@@ -54,6 +54,9 @@ struct System {
     std::string_view (*refused_advice)();
     Input& input;
     std::uint64_t (*milliseconds_now)();  // a steady clock, for the feed's retries
+    // Sleeps, where nothing else is waited for (the feed's scroll after its input ended, a
+    // look for a board that is not there yet); null: the panel's wait.
+    void (*sleep_ms)(std::uint32_t) = nullptr;
 };
 
 // args: the arguments after the program's name.

@@ -170,7 +170,14 @@ bool Display::icon(int column, int line, Icon icon) {
         put(column, line, rom);
         return true;
     }
-    // The cell's own old icon does not hold on to its slot.
+    return draw_glyph(column, line, rows);
+}
+
+bool Display::draw_glyph(int column, int line, const GlyphRows& rows) {
+    if (column < 0 || column >= geometry_.columns || line < 0 || line >= geometry_.lines) {
+        return false;
+    }
+    // The cell's own old glyph does not hold on to its slot.
     const std::uint8_t before = wanted(column, line);
     put(column, line, blank);
     const int slot = layer_slot(rows);
@@ -206,6 +213,7 @@ void Display::forget_panel() {
 }
 
 void Display::rewrite_all() {
+    start_needed_ = true;
     shown_known_ = false;
     glyph_shown_known_.fill(false);
     cursor_shown_known_ = false;

@@ -94,6 +94,10 @@ public:
     // cell then keeps what it held. A bar's partial cell has the same fallback: a full
     // block when it is at least half full, else a blank.
     bool icon(int column, int line, Icon icon);
+    // A cell drawn from a custom character of the layer's (as bars and icons are), sharing
+    // a slot that already holds the rows. False when all eight slots are taken in this
+    // frame; the cell then keeps what it held.
+    bool draw_glyph(int column, int line, const GlyphRows& rows);
 
     // The cursor shown at a cell after each flush; a position outside the frame hides it.
     // Underline is the controller's cursor, block its blinking block.
@@ -111,10 +115,11 @@ public:
     // finds it again, starts the panel and writes everything, as after a failed one.
     void forget_panel();
 
-    // Self-healing: the next flush rewrites every cell, the custom characters the frame
-    // shows and the display control, as if nothing were known of the panel, but without
-    // starting it again. A panel that took in garbage (a glitch on the cable, a controller
-    // reset by a brown-out the board did not notice) shows the frame again after it.
+    // Self-healing: the next flush starts the panel again and writes every cell, the custom
+    // characters the frame shows and the cursor, as if nothing were known of the panel. A
+    // panel that took in garbage (a glitch on the cable) or lost its modes (a controller
+    // reset by a brown-out the board did not notice: one line, display off) shows the frame
+    // again after it. The board is not looked for again.
     void rewrite_all();
 
 private:

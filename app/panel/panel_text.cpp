@@ -45,6 +45,12 @@ constexpr Symbol rom_symbols[] = {
     {U'\u2588', 0xFF},  // █
 };
 
+// Characters that look like a ROM glyph which stands for another: they convert to it, but
+// the glyph still reads as its own.
+constexpr Symbol rom_look_alikes[] = {
+    {U'\u00B7', 0xA5},  // ·, the katakana middle dot
+};
+
 constexpr char32_t halfwidth_first = U'\uFF61';  // ｡, code 0xA1
 constexpr char32_t halfwidth_last = U'\uFF9F';   // ﾟ, code 0xDF
 constexpr std::uint8_t halfwidth_first_code = 0xA1;
@@ -59,6 +65,11 @@ std::optional<std::uint8_t> panel_code(char32_t character) {
         return static_cast<std::uint8_t>(halfwidth_first_code + (character - halfwidth_first));
     }
     for (const Symbol& symbol : rom_symbols) {
+        if (symbol.character == character) {
+            return symbol.code;
+        }
+    }
+    for (const Symbol& symbol : rom_look_alikes) {
         if (symbol.character == character) {
             return symbol.code;
         }
@@ -238,6 +249,14 @@ Description described(const Conversion& conversion, bool with_position) {
 }
 
 }  // namespace
+
+std::uint8_t latin1_code(std::uint8_t byte) {
+    constexpr std::uint8_t first_beyond_ascii = 0x80;
+    if (byte < first_beyond_ascii) {
+        return byte;
+    }
+    return panel_code(byte).value_or(static_cast<std::uint8_t>(stand_in));
+}
 
 char32_t shown_character(std::uint8_t code) {
     constexpr std::uint8_t custom_codes = 16;

@@ -24,6 +24,14 @@ struct Conversion {
     bool ok() const { return problem == Problem::none; }
 };
 
+// What stands on the panel for a character it lacks.
+inline constexpr char stand_in = '?';
+
+// A Latin-1 byte as the panel's code, by the same map: ASCII and the controls keep their
+// bytes (0x00 to 0x0F show the custom characters), the rest become the ROM's own
+// character (° ä ö ü µ ¥ · ÷ ...) where it has one, else the stand-in.
+std::uint8_t latin1_code(std::uint8_t byte);
+
 // Converts the text in place: the codes overwrite it from its start, as no character takes
 // less than a byte. Stops at the first problem, the text then partly overwritten. Any byte
 // string is valid input.

@@ -37,7 +37,8 @@ bool StatusDisplay::start(panel::Geometry geometry, const DisplayParameters& par
         system_.search->begin(retry_ms, retry_ms);
     }
     text.append("MORVEL panel ", decimal(static_cast<std::uint64_t>(geometry.columns)), "x",
-                decimal(static_cast<std::uint64_t>(geometry.lines)), present_ ? " on its USB-IO board" : ", waiting for its USB-IO board");
+                decimal(static_cast<std::uint64_t>(geometry.lines)),
+                present_ ? " on its USB-IO board" : ", waiting for its USB-IO board");
     return true;
 }
 

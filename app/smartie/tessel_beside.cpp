@@ -115,7 +115,8 @@ std::int32_t TESSEL_CALL uio_seldev(std::int32_t index, std::int32_t b, std::int
 std::int32_t TESSEL_CALL uio_free(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) noexcept {
     return library.free ? library.free(a, b, c, d) : 0;
 }
-std::int32_t TESSEL_CALL uio_out(std::int32_t port, std::int32_t value, std::int32_t extended, std::int32_t d) noexcept {
+std::int32_t TESSEL_CALL uio_out(std::int32_t port, std::int32_t value, std::int32_t extended,
+                                 std::int32_t d) noexcept {
     return library.out ? library.out(port, value, extended, d) : -1;
 }
 

@@ -128,6 +128,7 @@ std::vector<int> text_steps(std::string text, bool strict) {
     std::vector<int> steps;
     steps.reserve(text.size());
     std::size_t start = 0;
+    std::size_t characters_before = 0;  // counted before each piece is converted in place
     while (start <= text.size()) {
         std::size_t end = start;
         while (end < text.size() && !own_byte(text[end])) {
@@ -135,12 +136,12 @@ std::vector<int> text_steps(std::string text, bool strict) {
         }
         if (end > start) {
             const std::span<char> piece(text.data() + start, end - start);
+            const std::size_t piece_characters = characters_in(std::string_view(piece.data(), piece.size()));
             std::string_view codes;
             if (strict) {
-                const std::size_t before = characters_in(std::string_view(text.data(), start));
                 panel_text::Conversion conversion = panel_text::to_panel_codes(piece);
                 if (!conversion.ok()) {
-                    conversion.position += before;
+                    conversion.position += characters_before;
                     raise(PyExc_ValueError, panel_text::describe_problem(conversion).view());
                 }
                 codes = conversion.codes;
@@ -151,12 +152,14 @@ std::vector<int> text_steps(std::string text, bool strict) {
             for (const char code : codes) {
                 steps.push_back(static_cast<std::uint8_t>(code));
             }
+            characters_before += piece_characters;
         }
         if (end == text.size()) {
             break;
         }
         const char own = text[end];
         steps.push_back(own == '\n' ? next_line : own == '\r' ? line_start : own);
+        ++characters_before;
         start = end + 1;
     }
     return steps;

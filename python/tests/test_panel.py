@@ -348,6 +348,8 @@ BAD_CALLS = [
      r'^"é" \(U\+00E9\) at character 4 is not on the panel$'),
     ("counted across the custom characters", lambda p: p.write_string("\x01\x02漢"), ValueError,
      r'^"漢" \(U\+6F22\) at character 3 is not on the panel$'),
+    ("counted past katakana and a line", lambda p: p.write_string("ｱｲ\n°\x01ｳé"), ValueError,
+     r'^"é" \(U\+00E9\) at character 7 is not on the panel$'),
     ("a lone surrogate", lambda p: p.write_string("a\ud800"), ValueError, "surrogates not allowed"),
     ("errors other than strict or replace", lambda p: p.write_string("a", errors="ignore"), ValueError,
      r'^errors must be "strict" or "replace", not "ignore"$'),

@@ -18,7 +18,7 @@ _morvel_lcd() {
         mapfile -t COMPREPLY < <(compgen -W "16x2 20x2 24x2 40x2 16x4 20x4" -- "$cur")
         return
         ;;
-    -w | --wait | --delay)
+    -w | --wait | --delay | --delay-mult | --scroll-delay | --refresh)
         return
         ;;
     esac
@@ -26,7 +26,7 @@ _morvel_lcd() {
     local i command=""
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-        -b | --board | -s | --size | -w | --wait | --delay) ((i++)) ;;
+        -b | --board | -s | --size | -w | --wait | --delay | --delay-mult | --scroll-delay | --refresh) ((i++)) ;;
         --) break ;;
         -*) ;;
         *)
@@ -37,8 +37,9 @@ _morvel_lcd() {
     done
 
     if [[ $cur == -* ]]; then
-        local options="--board --size --no-init --wait --help --version"
+        local options="--board --size --no-init --wait --delay-mult --help --version"
         [[ $command == charmap || -z $command ]] && options+=" --delay"
+        [[ $command == feed || -z $command ]] && options+=" --scroll --scroll-delay --refresh --no-board-wait"
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
     elif [[ -z $command ]]; then
         mapfile -t COMPREPLY < <(compgen -W "show feed clock list charmap init greet bye" -- "$cur")

@@ -29,8 +29,11 @@ expect "show feed clock list charmap init greet bye" "$lcd" ""
 expect "clock charmap" "$lcd" -b 0 c
 expect "--size" "$lcd" --si
 expect "20x2 24x2 20x4" "$lcd" --size 2
-expect "--delay" "$lcd" charmap --de
-expect "" "$lcd" show --de
+expect "--delay-mult --delay" "$lcd" charmap --de
+expect "--delay-mult" "$lcd" show --de
+expect "--scroll --scroll-delay" "$lcd" feed --scr
+expect "" "$lcd" show --scr
+expect "" "$lcd" feed --refresh ""
 expect "-" "$lcd" show ""
 expect "0 /dev/hidraw100" "$lcd" --board ""
 exit $((failures > 0))

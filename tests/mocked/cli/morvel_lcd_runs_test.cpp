@@ -229,6 +229,30 @@ TEST_F(MorvelLcdRuns, FeedShowsEveryFrameOfAClock) {
     }
 }
 
+// A line wider than the panel scrolls in real time once the input ends, a cell a step,
+// each step its line's address and sixteen characters; a bar field is drawn in full blocks.
+TEST_F(MorvelLcdRuns, FeedScrollsALongLineAndDrawsABar) {
+    const auto board = std::make_shared<sim::UsbIoBoard>();
+    const int node = plug(board);
+    LcdRun feed({"feed", "--scroll", "--scroll-delay", "0.05"});
+    const std::string text = "ABCDEFGHIJKLMNOPQRST";
+    feed.write("cpu {bar:50}\n" + text + "\n");
+    EXPECT_EQ(feed.finish(), 0) << feed.err();
+    EXPECT_EQ(feed.err(), "");
+    const std::string top = "cpu " + std::string(6, '\xFF');
+    std::vector<Frame> frames;
+    for (const std::size_t offset : {0, 1, 2, 3, 4, 0}) {
+        frames.push_back({top, text.substr(offset, 16)});
+    }
+    const std::vector<std::size_t> at = test_support::frame_positions(hid_.written(node), frames, {});
+    ASSERT_NE(at[0], 0u);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        ASSERT_NE(at[i], 0u) << "step " << i;
+        EXPECT_EQ(at[i] - at[i - 1], 19u) << "step " << i;
+    }
+    EXPECT_EQ(at.back(), hid_.written(node).size());
+}
+
 // Pulled out in the middle of a feed and plugged in again (a new node, a freshly powered
 // board): the feed reads on and shows the latest frame on the board that came back.
 TEST_F(MorvelLcdRuns, FeedUnpluggedAndBack) {

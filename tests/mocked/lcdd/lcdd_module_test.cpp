@@ -27,6 +27,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "big_digit_reader.h"
 #include "case_names.h"
 #include "character_rom.h"
 #include "icon_shapes.h"
@@ -635,7 +636,7 @@ TEST(MorvelModule, ExportsTheDriverSymbolsAndNothingElseOfItsOwn) {
     const std::set<std::string> expected = {
         "api_version", "stay_in_foreground", "supports_multiple", "symbol_prefix",
         "morvel_init", "morvel_close", "morvel_width", "morvel_height", "morvel_clear", "morvel_flush",
-        "morvel_string", "morvel_chr", "morvel_hbar", "morvel_vbar", "morvel_icon", "morvel_cursor",
+        "morvel_string", "morvel_chr", "morvel_num", "morvel_hbar", "morvel_vbar", "morvel_icon", "morvel_cursor",
         "morvel_set_char", "morvel_get_free_chars", "morvel_cellwidth", "morvel_cellheight", "morvel_get_info",
     };
     EXPECT_EQ(defined, expected);
@@ -850,7 +851,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, LcddRefusesSetting,
                          testing::Values(BadSetting{"Size", "17x3", not_a_size},
                                          BadSetting{"Size", "sixteen", not_a_size},
                                          BadSetting{"Size", "40x4", not_a_size}, BadSetting{"Board", "64", " is not"},
-                                         BadSetting{"Board", "-1", " is not"}, BadSetting{"Board", "first", " is not"}),
+                                         BadSetting{"Board", "-1", " is not"}, BadSetting{"Board", "first", " is not"},
+                                         BadSetting{"CharMap", "cp1252", " is not a character map"},
+                                         BadSetting{"CharMap", "Latin1", " is not a character map"}),
                          [](const testing::TestParamInfo<BadSetting>& info) {
                              std::string name = std::string(info.param.key) + "_";
                              for (const char c : std::string(info.param.value)) {
@@ -858,6 +861,130 @@ INSTANTIATE_TEST_SUITE_P(Settings, LcddRefusesSetting,
                              }
                              return name;
                          });
+
+// lcdproc's big clock draws its digits through num: read off the panel's dots, they are
+// the time it sent, hours and minutes on two lines, seconds too on four.
+class LcddBigClock : public testing::TestWithParam<panel::Geometry> {};
+
+std::string clock_text(std::time_t at, bool seconds) {
+    std::tm local{};
+    ::localtime_r(&at, &local);
+    char text[16];
+    std::strftime(text, sizeof text, seconds ? "%H:%M:%S" : "%H:%M", &local);
+    return text;
+}
+
+TEST_P(LcddBigClock, DigitsReadOffTheDotsAreTheTimeLcdprocSent) {
+    const panel::Geometry geometry = GetParam();
+    MockedBoard board;
+    const std::string folder = folder_for_test();
+    LcddServer server(folder, morvel_at(geometry));
+    { LcddClient probe(server.port()); }  // listening
+    Child lcdproc({lcdd_home() + "/usr/bin/lcdproc", "-s", "127.0.0.1", "-p", std::to_string(server.port()), "-f", "K"},
+                  folder + "/lcdproc.out");
+    const bool seconds = geometry.lines == 4;
+    std::string shown;
+    std::vector<std::string> sent;
+    EXPECT_TRUE(eventually([&] {
+        const std::time_t before = std::time(nullptr);
+        shown = read_big_clock(board.frame(geometry));
+        const std::time_t after = std::time(nullptr);
+        // lcdproc sends the time once a second; LCDd shows it at its next frame.
+        sent.clear();
+        for (std::time_t at = before - 2; at <= after; ++at) {
+            sent.push_back(clock_text(at, seconds));
+        }
+        return std::find(sent.begin(), sent.end(), shown) != sent.end();
+    }, 20s)) << "read \"" << shown << "\", sent about " << sent.back() << "\n" << [&] {
+        std::string lines;
+        const PanelFrame frame = board.frame(geometry);
+        for (int line = 0; line < geometry.lines; ++line) {
+            lines += frame.line(line) + "\n";
+        }
+        return lines;
+    }();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LcddBigClock,
+                         testing::Values(panel::Geometry{16, 2}, panel::Geometry{20, 2}, panel::Geometry{20, 4},
+                                         panel::Geometry{40, 2}),
+                         [](const testing::TestParamInfo<panel::Geometry>& info) {
+                             return "Size" + geometry_text(info.param);
+                         });
+
+// A client's bytes as the panel shows them, read as a person reads the ROM's glyphs.
+struct ClientBytes {
+    const char* name;
+    std::optional<std::string> charmap;  // none: the key left out
+    std::vector<std::pair<std::string, std::string>> shown;  // bytes sent (protocol-escaped), what the cell reads
+};
+
+class LcddCharMap : public testing::TestWithParam<ClientBytes> {};
+
+TEST_P(LcddCharMap, ClientBytesReadAsTheRomsGlyphs) {
+    MockedBoard board;
+    ServerOptions options = morvel_at(panel::default_geometry);
+    if (GetParam().charmap) {
+        options.driver_keys.emplace_back("CharMap", *GetParam().charmap);
+    }
+    LcddServer server(folder_for_test(), options);
+    LcddClient client(server.port());
+    std::string sent;
+    std::vector<std::string> expected;
+    for (const auto& [bytes, reading] : GetParam().shown) {
+        sent += bytes;
+        expected.push_back(reading);
+    }
+    show_one_line(client, sent);
+    std::vector<std::string> read;
+    EXPECT_TRUE(eventually([&] {
+        const PanelFrame frame = board.frame();
+        read.clear();
+        for (std::size_t column = 0; column < expected.size(); ++column) {
+            read.emplace_back(sim::code_to_utf8(frame.code(static_cast<int>(column), 0)));
+        }
+        return read == expected;
+    })) << testing::PrintToString(read) << " for " << testing::PrintToString(expected) << "\n" << server.log();
+}
+
+// Latin-1's characters the ROM has, then ASCII, then ones it lacks; the same bytes as the
+// panel's own codes (katakana and the ROM's symbols) without a map. The degree sign is the
+// ROM's ring, which the emulated ROM names as the katakana semi-voiced mark it also is.
+const ClientBytes latin1_text = {"Latin1", "latin1",
+                                 {{"\xb0", "\uFF9F"},
+                                  {"\xe4", "\u00E4"},
+                                  {"\xb5", "\u03BC"},
+                                  {"\xf6", "\u00F6"},
+                                  {"\xfc", "\u00FC"},
+                                  {"\xa5", "\u00A5"},
+                                  {"\xb7", "\uFF65"},
+                                  {"\xf7", "\u00F7"},
+                                  {"\xf1", "\u00F1"},
+                                  {"A", "A"},
+                                  {"\\\\", "\u00A5"},
+                                  {"\xe9", "?"},
+                                  {"\xa0", "?"},
+                                  {"\x85", "?"}}};
+
+const ClientBytes panel_codes = {"NoMap",
+                                 std::nullopt,
+                                 {{"\xb0", "\uFF70"},
+                                  {"\xe4", "\u03BC"},
+                                  {"\xb5", "\uFF75"},
+                                  {"\xa5", "\uFF65"},
+                                  {"\xb7", "\uFF77"},
+                                  {"\xf7", "\u03C0"},
+                                  {"A", "A"}}};
+
+ClientBytes named(ClientBytes bytes, const char* name, std::optional<std::string> charmap) {
+    bytes.name = name;
+    bytes.charmap = std::move(charmap);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, LcddCharMap,
+                         testing::Values(latin1_text, panel_codes, named(panel_codes, "None", "none")),
+                         [](const testing::TestParamInfo<ClientBytes>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lcdd_test

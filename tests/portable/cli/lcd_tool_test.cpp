@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <memory>
 #include <ostream>
@@ -852,3 +853,303 @@ TEST_F(LcdTool, HelpAndVersionTouchNoBoard) {
 }
 
 }  // namespace
+
+// The feed's fields, scroll, rewrites and waits, on the tool's own clock: each sleep moves
+// it on, and the panel and the reports are noted at every sleep.
+struct Snapshot {
+    std::uint32_t slept_ms;
+    std::size_t reports;
+    std::string line_1;
+};
+std::vector<Snapshot> snapshots;
+std::function<void()> on_sleep;
+void sleep_for_test(std::uint32_t milliseconds) {
+    test_milliseconds += milliseconds;
+    if (on_sleep) {
+        on_sleep();
+    }
+}
+
+class LcdToolFeedTimed : public LcdTool {
+protected:
+    ToolRun run_timed(std::vector<std::string> args, std::string input) {
+        TextInput text_input(std::move(input), 64);
+        return run_timed(std::move(args), text_input);
+    }
+    ToolRun run_timed(std::vector<std::string> args, lcd_tool::Input& input) {
+        tessel::reset_state();
+        test_milliseconds = 0;
+        FixedClock clock;
+        const lcd_tool::System system{clock, list_for_test, nullptr, input, milliseconds_for_test, sleep_for_test};
+        CollectedOutput output;
+        const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
+        const int code = lcd_tool::run(arguments, system, output);
+        return {code, output.out_text, output.err_text};
+    }
+    void TearDown() override {
+        on_sleep = nullptr;
+        snapshots.clear();
+    }
+};
+
+struct BarCase {
+    const char* name;
+    std::string line;
+    std::string codes;  // what the panel shows, 0xFF the full block, 0x00 to 0x07 a partial cell's slot
+    int partial_dots;   // columns lit in the partial cell's glyph, from the left; -1 for none
+    friend std::ostream& operator<<(std::ostream& out, const BarCase& c) { return out << c.name; }
+};
+
+class LcdToolFeedBars : public LcdToolFeedTimed, public ::testing::WithParamInterface<BarCase> {};
+
+std::string blocks(std::size_t count) {
+    return std::string(count, '\xFF');
+}
+
+TEST_P(LcdToolFeedBars, FieldsDrawBarsWithThePanelLayer) {
+    const BarCase& c = GetParam();
+    plug_board();
+    const ToolRun result = run_timed({"feed"}, c.line + "\nsecond\n");
+    ASSERT_EQ(result.code, lcd_tool::shown) << result.err;
+    std::string shown;
+    int partial_slot = -1;
+    for (int column = 0; column < 16; ++column) {
+        const auto code = static_cast<char>(board_->panel().visible_code(0, column));
+        shown += code;
+        if (static_cast<unsigned char>(code) < 8) {
+            partial_slot = static_cast<unsigned char>(code);
+        }
+    }
+    EXPECT_EQ(shown, c.codes);
+    if (c.partial_dots < 0) {
+        EXPECT_EQ(partial_slot, -1);
+        return;
+    }
+    ASSERT_GE(partial_slot, 0);
+    const auto row_dots = static_cast<std::uint8_t>((0x1F << (5 - c.partial_dots)) & 0x1F);
+    for (int row = 0; row < 8; ++row) {
+        EXPECT_EQ(board_->panel().cgram()[static_cast<std::size_t>(partial_slot * 8 + row)], row_dots) << "row " << row;
+    }
+}
+
+std::string with_partial(std::string text, std::size_t at) {
+    text[at] = '\0';
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, LcdToolFeedBars,
+    ::testing::Values(
+        // The free cells after "cpu ": 12, half of them lit.
+        BarCase{"HalfOfTheFreeCells", "cpu {bar:50}", "cpu " + blocks(6) + std::string(6, ' '), -1},
+        BarCase{"GivenWidthThenText", "{bar:25,8}x", blocks(2) + std::string(6, ' ') + "x" + std::string(7, ' '), -1},
+        // 16 cells of 5 steps: 10 % is 8 steps, one full cell and three dots of the next.
+        BarCase{"PartialCellFromTheLeft", "{bar:10}", with_partial(blocks(1) + std::string(15, ' '), 1), 3},
+        // 0.7 % of 80 steps rounds to one: without its fraction the bar would be dark.
+        BarCase{"FractionOfAPercent", "{bar:0.7}", with_partial(std::string(16, ' '), 0), 1},
+        BarCase{"AboveAHundredIsFull", "{bar:150,4}ok", blocks(4) + "ok" + std::string(10, ' '), -1},
+        BarCase{"TwoBarsShareTheFreeCells", "a{bar:100}b{bar:0}", "a" + blocks(7) + "b" + std::string(7, ' '), -1},
+        BarCase{"EscapedBraceAndFieldsThatAreNone", "{{bar:50} {bar:x} {bar:5", "{bar:50} {bar:x}", -1}),
+    test_support::case_name);
+
+struct ScrollCase {
+    const char* name;
+    std::string line;
+    std::vector<std::string> shown;  // line 1 at each step, from the first frame on
+    std::vector<std::size_t> reports;  // reports each step sent
+    friend std::ostream& operator<<(std::ostream& out, const ScrollCase& c) { return out << c.name; }
+};
+
+class LcdToolFeedScroll : public LcdToolFeedTimed, public ::testing::WithParamInterface<ScrollCase> {};
+
+// After the end of input a line wider than the panel scrolls once, a cell a step, with a
+// pause at each end, and each step sends only the cells it changes.
+TEST_P(LcdToolFeedScroll, ALongLineMakesItsPassAtTheFewestReports) {
+    const ScrollCase& c = GetParam();
+    const int id = plug_board();
+    on_sleep = [&] { snapshots.push_back({0, bus().written_reports(id).size(), line(1)}); };
+    const ToolRun result = run_timed({"feed", "--scroll", "--scroll-delay", "0.25"}, "top\n" + c.line + "\n");
+    ASSERT_EQ(result.code, lcd_tool::shown) << result.err;
+    EXPECT_EQ(test_milliseconds % 250, 0u);
+    std::vector<std::string> shown;
+    std::vector<std::size_t> reports;
+    for (std::size_t i = 0; i < snapshots.size(); ++i) {
+        if (i == 0 || snapshots[i].line_1 != snapshots[i - 1].line_1 || snapshots[i].reports != snapshots[i - 1].reports) {
+            shown.push_back(snapshots[i].line_1);
+            reports.push_back(i == 0 ? 0 : snapshots[i].reports - snapshots[i - 1].reports);
+        }
+    }
+    shown.push_back(line(1));
+    reports.push_back(bus().written_reports(id).size() - snapshots.back().reports);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(reports, c.reports);
+    // Five steps of pause at the start, the moves, five at the end, the move back.
+    EXPECT_EQ(snapshots.size(), 5u + (c.line.size() - 16) + 5u + 1u);
+    EXPECT_EQ(line(0), padded("top", 13));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LcdToolFeedScroll,
+    ::testing::Values(
+        // Every cell changes at each step: the line's address and its sixteen characters.
+        ScrollCase{"EveryCellMoves",
+                   "ABCDEFGHIJKLMNOPQRST",
+                   {"ABCDEFGHIJKLMNOP", "BCDEFGHIJKLMNOPQ", "CDEFGHIJKLMNOPQR", "DEFGHIJKLMNOPQRS", "EFGHIJKLMNOPQRST",
+                    "ABCDEFGHIJKLMNOP"},
+                   {0, 19, 19, 19, 19, 19}},
+        // Only the last cell changes, when the B comes in and when it goes: its address and
+        // its character.
+        ScrollCase{"OneCellChanges",
+                   std::string(19, 'A') + "B",
+                   {std::string(16, 'A'), std::string(15, 'A') + "B", std::string(16, 'A')},
+                   {0, 4, 4}}),
+    test_support::case_name);
+
+// Lines that fit do not move, and with the input's end the feed ends.
+TEST_F(LcdToolFeedTimed, ScrollLeavesLinesThatFit) {
+    const int id = plug_board();
+    const ToolRun result = run_timed({"feed", "--scroll"}, "a\nb\n");
+    ASSERT_EQ(result.code, lcd_tool::shown) << result.err;
+    EXPECT_EQ(test_milliseconds, 0u);
+    EXPECT_EQ(line(1), padded("b", 15));
+    EXPECT_FALSE(commands(id).empty());
+}
+
+// Without --scroll a long line is cut, as before.
+TEST_F(LcdToolFeedTimed, WithoutScrollALongLineIsCut) {
+    plug_board();
+    ASSERT_EQ(run_timed({"feed"}, "top\nABCDEFGHIJKLMNOPQRST\n").code, lcd_tool::shown);
+    EXPECT_EQ(line(1), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(test_milliseconds, 0u);
+}
+
+// Input in turns: text, then a quiet time in which no input comes, on the tool's clock.
+class QuietTimes final : public lcd_tool::Input {
+public:
+    struct Turn {
+        std::string text;
+        std::uint32_t quiet_ms;
+    };
+    explicit QuietTimes(std::vector<Turn> turns) : turns_(std::move(turns)) {}
+    std::ptrdiff_t read(std::span<char> room) override {
+        if (next_ == turns_.size()) {
+            return 0;
+        }
+        test_milliseconds += quiet_left();
+        Turn& turn = turns_[next_++];
+        quiet_spent_ = 0;
+        std::copy(turn.text.begin(), turn.text.end(), room.data());
+        return static_cast<std::ptrdiff_t>(turn.text.size());
+    }
+    bool wait(std::uint32_t milliseconds) override {
+        waits.push_back(test_milliseconds);
+        if (next_ == turns_.size() || milliseconds >= quiet_left()) {
+            test_milliseconds += next_ == turns_.size() ? 0 : quiet_left();
+            quiet_spent_ = next_ == turns_.size() ? 0 : turns_[next_].quiet_ms;
+            return true;
+        }
+        test_milliseconds += milliseconds;
+        quiet_spent_ += milliseconds;
+        return false;
+    }
+    std::vector<std::uint64_t> waits;  // when the tool waited for input
+
+private:
+    std::uint32_t quiet_left() const { return next_ == turns_.size() ? 0 : turns_[next_].quiet_ms - quiet_spent_; }
+    std::vector<Turn> turns_;
+    std::size_t next_ = 0;
+    std::uint32_t quiet_spent_ = 0;
+};
+
+// --refresh 2: in five quiet seconds the panel is started again and the whole frame written
+// at 2 s and at 4 s, and nothing between; the next frame sends only its change.
+TEST_F(LcdToolFeedTimed, RefreshRewritesTheWholePanelOnItsBeat) {
+    const int id = plug_board();
+    QuietTimes input({{"first line\nsecond\n", 0}, {"first line\nsecond!\n", 5000}});
+    struct Beat {
+        std::uint64_t at;
+        std::size_t data;
+    };
+    const ToolRun result = run_timed({"feed", "--refresh", "2"}, input);
+    ASSERT_EQ(result.code, lcd_tool::shown) << result.err;
+    const std::vector<Bytes> sent = commands(id);
+    std::size_t wake_ups = 0;
+    for (const Bytes& command : sent) {
+        wake_ups += command == Bytes{0x13, 0x30};
+    }
+    EXPECT_EQ(wake_ups, 3u * 3u) << "the first start and one at each beat";
+    // After each start the frame's 16 characters (the start leaves every other cell blank),
+    // then the one changed cell.
+    EXPECT_EQ(data_writes(sent), 3u * 16u + 1u);
+    EXPECT_EQ(line(1), padded("second!", 9));
+    // The tool waited for input until each beat.
+    ASSERT_GE(input.waits.size(), 3u);
+    EXPECT_EQ(input.waits[0], 0u);
+    EXPECT_EQ(input.waits[1], 2000u);
+    EXPECT_EQ(input.waits[2], 4000u);
+}
+
+// A feed started before its board is there says so once, looks once a second, and shows
+// the frame when the board comes; told not to wait, it ends as any command without a board.
+TEST_F(LcdToolFeedTimed, WaitsForABoardThatIsNotThereYet) {
+    int looks = 0;
+    on_sleep = [&] {
+        if (++looks == 3) {
+            plug_board();
+        }
+    };
+    const ToolRun result = run_timed({"feed"}, "a\nb\n");
+    EXPECT_EQ(result.code, lcd_tool::shown);
+    EXPECT_EQ(result.err,
+              "morvel-lcd: no USB-IO board found\n"
+              "morvel-lcd: the feed waits for the board and looks again once a second\n"
+              "morvel-lcd: the board is there\n");
+    EXPECT_EQ(test_milliseconds, 3000u);
+    EXPECT_EQ(line(0), padded("a", 15));
+    EXPECT_EQ(line(1), padded("b", 15));
+}
+
+TEST_F(LcdToolFeedTimed, NoBoardWaitEndsAtOnce) {
+    const ToolRun result = run_timed({"feed", "--no-board-wait"}, "a\nb\n");
+    EXPECT_EQ(result.code, lcd_tool::no_board);
+    EXPECT_EQ(result.err, "morvel-lcd: no USB-IO board found\n");
+    EXPECT_EQ(test_milliseconds, 0u);
+}
+
+// --delay-mult 3: every wait of the start three times as long, the settling after its clear
+// as well.
+TEST_F(LcdToolFeedTimed, DelayMultLengthensTheStartsWaits) {
+    plug_board();
+    bus().clear_steps();
+    ASSERT_EQ(run_timed({"--delay-mult", "3", "show", "x"}, "").code, lcd_tool::shown);
+    std::vector<std::uint32_t> waits;
+    for (const sim::Step& step : bus().steps_of(sim::Step::Kind::wait)) {
+        waits.push_back(static_cast<std::uint32_t>(step.value));
+    }
+    EXPECT_EQ(waits, (std::vector<std::uint32_t>{9, 18, 9, 6}));
+}
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+    friend std::ostream& operator<<(std::ostream& out, const OptionCase& c) { return out << c.name; }
+};
+
+class LcdToolFeedOptions : public LcdTool, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(LcdToolFeedOptions, BadValuesAreRefused) {
+    const ToolRun result = run(GetParam().args);
+    EXPECT_EQ(result.code, lcd_tool::bad_usage);
+    EXPECT_EQ(result.err, "morvel-lcd: " + GetParam().err + "\nTry 'morvel-lcd --help'.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LcdToolFeedOptions,
+    ::testing::Values(
+        OptionCase{"DelayMultZero", {"--delay-mult", "0", "feed"}, "--delay-mult takes a whole number from 1 to 100, not \"0\""},
+        OptionCase{"DelayMultFraction", {"--delay-mult=1.5", "feed"}, "--delay-mult takes a whole number from 1 to 100, not \"1.5\""},
+        OptionCase{"ScrollDelayZero", {"--scroll-delay", "0", "feed"}, "--scroll-delay takes more than 0 seconds"},
+        OptionCase{"RefreshNotANumber", {"--refresh", "soon", "feed"},
+                   "--refresh takes seconds, 0 to 86400, such as 5 or 0.2; not \"soon\""}),
+    test_support::case_name);

@@ -267,10 +267,10 @@ TEST_F(PanelDisplay, ACustomCharacterRedefinedWhileShownRewritesOnlyItsChangedRo
     EXPECT_EQ(sent(), std::vector<Report>{});
 }
 
-// Garbage that reached the panel behind the display's back (here: characters and a CGRAM
-// row written straight through the library) stays until the display rewrites everything:
-// then every cell, the glyph the frame shows and the display control go out again, without
-// a panel start.
+// Garbage that reached the panel behind the display's back (here: characters, a CGRAM row
+// and a function set for one line written straight through the library) stays until the
+// display rewrites everything: then the panel is started once more and every cell and the
+// glyph the frame shows go out again.
 TEST_F(PanelDisplay, RewriteAllHealsAPanelThatTookInGarbage) {
     auto display = with_base_frame(make_display({16, 2}));
     display->define_character(1, glyph_a);
@@ -285,15 +285,17 @@ TEST_F(PanelDisplay, RewriteAllHealsAPanelThatTookInGarbage) {
     uio_out(3, 0x40 | 8, 1, 0);  // CGRAM row 0 of slot 1
     uio_out(1, 9, 0, 0);
     uio_out(3, 0x1F, 1, 0);
+    uio_out(1, 8, 0, 0);
+    uio_out(3, 0x30, 1, 0);  // function set: one line
     sent();
     ASSERT_TRUE(display->flush());
     EXPECT_EQ(sent(), std::vector<Report>{});
-    EXPECT_EQ(panel().line_text(1)[2], '#');
+    EXPECT_NE(panel().line_text(1), "ghijklmnopqrstuv");  // one line now, and a # in it
 
     display->rewrite_all();
     ASSERT_TRUE(display->flush());
     EXPECT_GE(sent().size(), 32u + 8u);
-    EXPECT_EQ(panel_starts(), starts);
+    EXPECT_EQ(panel_starts(), starts + 1);
     EXPECT_EQ(panel().line_text(1), "ghijklmnopqrstuv");
     EXPECT_EQ(panel().visible_code(0, 5), 1);
     for (int row = 0; row < 8; ++row) {

@@ -108,6 +108,27 @@ std::string utf8_of(char32_t c) {
     return out;
 }
 
+// A Latin-1 byte takes the code its character converts to, or the stand-in where the panel
+// lacks it; bytes below 0x80 stay as they are, custom codes included.
+TEST(PanelText, Latin1BytesTakeTheCodesOfTheirCharacters) {
+    int on_panel = 0;
+    for (int byte = 0; byte <= 0xFF; ++byte) {
+        const std::uint8_t code = panel_text::latin1_code(static_cast<std::uint8_t>(byte));
+        if (byte < 0x80) {
+            EXPECT_EQ(code, byte);
+            continue;
+        }
+        std::string text = utf8_of(static_cast<char32_t>(byte));
+        const panel_text::Conversion result = panel_text::to_panel_codes(text);
+        const std::uint8_t want = result.ok() ? static_cast<std::uint8_t>(result.codes[0]) : '?';
+        EXPECT_EQ(code, want) << "byte " << byte;
+        on_panel += result.ok();
+    }
+    // ¢ £ ¥ · ° µ ä ñ ö ÷ ü
+    EXPECT_EQ(on_panel, 11);
+    EXPECT_EQ(panel_text::latin1_code(0xB7), 0xA5);
+}
+
 // What a frame reads back as: the map's own character for each code it gives, which
 // converts to that code again; the custom codes as their slots.
 TEST(PanelText, ShownCharacterConvertsBackToItsCode) {

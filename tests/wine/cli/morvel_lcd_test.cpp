@@ -103,6 +103,30 @@ TEST(MorvelLcd, FeedShowsEveryFrameOfAClock) {
     }
 }
 
+// A line wider than the panel scrolls once the input ends, a cell a step, each step its
+// line's address and sixteen characters; a bar field is drawn in full blocks.
+TEST(MorvelLcd, FeedScrollsALongLineAndDrawsABar) {
+    lcd_test::RunOptions options;
+    const std::string text = "ABCDEFGHIJKLMNOPQRST";
+    options.input = "cpu {bar:50}\n" + text + "\n";
+    options.with_input = true;
+    const lcd_test::LcdRun run = lcd_test::run_lcd(virtual_folder, L"feed --scroll --scroll-delay 0.05", options);
+    ASSERT_EQ(run.code, 0u) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string top = "cpu " + std::string(6, '\xFF');
+    std::vector<test_support::Frame> frames;
+    for (const std::size_t offset : {0, 1, 2, 3, 4, 0}) {
+        frames.push_back({top, text.substr(offset, 16)});
+    }
+    const std::vector<std::size_t> at = test_support::frame_positions(report_bytes(run.reports), frames, {16, 2});
+    ASSERT_NE(at[0], 0u);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        ASSERT_NE(at[i], 0u) << "step " << i;
+        EXPECT_EQ(at[i] - at[i - 1], 19u) << "step " << i;
+    }
+    EXPECT_EQ(at.back(), run.reports.size());
+}
+
 TEST(MorvelLcd, Size20x4ShowAndFeed) {
     const lcd_test::LcdRun show =
         lcd_test::run_lcd(virtual_folder, L"--size 20x4 show \"line one is longer than twenty\" two three four");

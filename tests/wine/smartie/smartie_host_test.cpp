@@ -161,9 +161,10 @@ OtherHost second_host(const char* parameters) {
 // A call that sends nothing returns within a few milliseconds, board or none: the host's
 // window stays responsive. (A call that sends reports takes what the board takes for them.)
 // On a busy machine a thread may lose the processor for longer now and then, so a test of
-// many calls allows one over it; a look for the board in the host's thread, once a second,
-// would put one over it every second.
+// many calls allows two over it; a look for the board in the host's thread, once a second,
+// would put one over it every second (five in the 5.5 s of the shipped library's run).
 constexpr double quick_ms = 5;
+constexpr int preempted_calls = 2;
 
 // Counts each call's reports from the trace.
 void count_reports(DisplayHost& host, const std::string& trace) {
@@ -255,7 +256,8 @@ TEST(SmartieHost, ShowsTheLinesWithTheFewestReportsAndTheCustomCharacters) {
     const sim::UsbIoBoard after = board_after(trace);
     for (int row = 0; row < 8; ++row) {
         EXPECT_EQ(after.panel().cgram()[static_cast<std::size_t>(16 + row)], smartie_test::startup_glyphs[2][row]);
-        EXPECT_EQ(after.panel().cgram()[static_cast<std::size_t>(24 + row)], smartie_test::startup_glyphs[3][row] & 0x1F);
+        EXPECT_EQ(after.panel().cgram()[static_cast<std::size_t>(24 + row)],
+                  smartie_test::startup_glyphs[3][row] & 0x1F);
     }
     // The shutdown lines stay after Done.
     host.stop({"  LCD Smartie", "   stopped"});
@@ -310,7 +312,7 @@ TEST(SmartieHost, StartsWithoutABoardAndNeverWaitsForIt) {
     count_reports(host, trace);
     host.forget_call_times();
     host.run(2500, [](int ms) { return Frame{"no board", clock_line(ms)}; });
-    EXPECT_LE(host.calls_over(quick_ms), 1) << "the longest: " << host.longest_call_ms() << " ms";
+    EXPECT_LE(host.calls_over(quick_ms), preempted_calls) << "the longest: " << host.longest_call_ms() << " ms";
     EXPECT_GT(host.silent_calls(), 60);
     EXPECT_EQ(reports_of(trace).size(), 0u);
     host.stop({"bye"});
@@ -332,7 +334,7 @@ TEST(SmartieHost, WaitsForABoardThroughTheShippedLibraryWithoutBlocking) {
     EXPECT_EQ(init.text, "MORVEL panel 16x2, waiting for its USB-IO board");
     host.forget_call_times();
     host.run(5500, [](int ms) { return Frame{"no board", clock_line(ms)}; });
-    EXPECT_LE(host.calls_over(quick_ms), 1) << "the longest: " << host.longest_call_ms() << " ms";
+    EXPECT_LE(host.calls_over(quick_ms), preempted_calls) << "the longest: " << host.longest_call_ms() << " ms";
     host.stop({});
 }
 
@@ -355,9 +357,8 @@ TEST(SmartieHost, FindsTheBoardAgainASecondAfterItWentAway) {
     EXPECT_LE(gap, 1400) << "looked again later than the second and a poll";
     // The second away: a refresh or two and a poll every 75 ms, none of them waiting.
     EXPECT_GT(host.silent_calls(), 20);
-    EXPECT_LE(host.calls_over(quick_ms, true), 1) << "the longest: " << host.longest_silent_call_ms() << " ms, "
-                                                  << host.longest_silent_call();
-    const Frame last{"uptime", clock_line(3500)};
+    EXPECT_LE(host.calls_over(quick_ms, true), preempted_calls)
+        << "the longest: " << host.longest_silent_call_ms() << " ms, " << host.longest_silent_call();
     Frame shown = panel_frame(trace, {16, 2});
     EXPECT_EQ(shown[0], "uptime          ");
     EXPECT_EQ(shown[1].substr(0, 5), "up   ");
@@ -405,8 +406,8 @@ TEST(SmartieHost, NoticesAnUnplugOnAStillScreen) {
     }
     EXPECT_EQ(test_support::line_codes(board, {16, 2}, 0), "still screen    ");
     EXPECT_EQ(test_support::line_codes(board, {16, 2}, 1), "no change       ");
-    EXPECT_LE(host.calls_over(quick_ms, true), 1) << "the longest: " << host.longest_silent_call_ms() << " ms, "
-                                                  << host.longest_silent_call();
+    EXPECT_LE(host.calls_over(quick_ms, true), preempted_calls)
+        << "the longest: " << host.longest_silent_call_ms() << " ms, " << host.longest_silent_call();
     host.stop({});
 }
 
@@ -547,7 +548,8 @@ TEST(SmartieHost, ThroughWinesHidBus) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    ASSERT_TRUE(
+        CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
     WaitForSingleObject(process.hProcess, 60000);
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
