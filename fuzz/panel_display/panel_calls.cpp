@@ -54,6 +54,7 @@ void CallPlayer::play(Input& in, PanelUnderTest& panel) {
         case 9:
             if (panel.survives_cuts()) {
                 panel.forget();
+                start_due_ = true;
             }
             break;
         case 10:
@@ -200,6 +201,7 @@ void CallPlayer::flush(PanelUnderTest& panel) {
     if (!panel.flush()) {
         violated("a flush with the board there that reports failure");
     }
+    start_due_ = false;
     check_panel();
     const std::size_t before = reports();
     if (!panel.flush() || reports() != before) {
@@ -207,8 +209,11 @@ void CallPlayer::flush(PanelUnderTest& panel) {
     }
 }
 
+// The board is pulled out only in flushes that find the panel started: a start cut short
+// leaves the board's port-1 latch as the display does not know it, and the next start,
+// which omits a control image it believes sent, reaches a panel that ignores it.
 void CallPlayer::cut_flush(Input& in, PanelUnderTest& panel) {
-    if (away_ > 0 || !panel.survives_cuts()) {
+    if (away_ > 0 || !panel.survives_cuts() || start_due_) {
         return flush(panel);
     }
     const int write = in.byte() % 64 + 1;
@@ -230,6 +235,7 @@ void CallPlayer::cut_flush(Input& in, PanelUnderTest& panel) {
         check_panel();
         return;
     }
+    start_due_ = true;
     if (flushed) {
         violated("a flush whose board went away that reports success");
     }

@@ -109,6 +109,7 @@ private:
     fuzz_model::DisplayModel model_;
     EmulatedBoard& board_;
     int away_ = 0;
+    bool start_due_ = true;  // the next flush starts the panel
     panel::Cursor cursor_ = panel::Cursor::off;
     int cursor_column_ = 0;
     int cursor_line_ = 0;

@@ -2,7 +2,7 @@
 # The amd64 packages in a fresh Debian 12 root (scripts/debian-root), as a user installs them:
 #   fresh_root.sh PACKAGES MOCKED_BOARD WORK VERSION
 # apt-get resolves every dependency from Debian's archive; morvel-lcd runs and its manual
-# page shows; LCDd, set up from its own /etc/LCDd.conf as lcdproc-morvel's README.Debian
+# page shows; python3-morvel drives the panel; LCDd, set up from its own /etc/LCDd.conf as lcdproc-morvel's README.Debian
 # says, loads morvel.so from Debian's driver folder and shows lcdproc's screen on a mocked
 # board (MOCKED_BOARD, run from outside the root with its testbed folder bound in at the
 # same path); then apt-get remove and purge leave nothing of the packages behind.
@@ -50,7 +50,8 @@ snapshot() {
 }
 
 mkdir -p "$root/tmp/packages"
-cp "$packages"/libtessel1_*.deb "$packages"/morvel-lcd_*.deb "$packages"/lcdproc-morvel_*.deb "$root/tmp/packages/"
+cp "$packages"/libtessel1_*.deb "$packages"/morvel-lcd_*.deb "$packages"/lcdproc-morvel_*.deb "$packages"/python3-morvel_*.deb \
+  "$root/tmp/packages/"
 echo "== apt-get install ./libtessel1_*.deb ./morvel-lcd_*.deb ./lcdproc-morvel_*.deb lcdproc"
 in_root sh -c 'cd /tmp/packages && apt-get install -y -q ./libtessel1_*.deb ./morvel-lcd_*.deb ./lcdproc-morvel_*.deb lcdproc' \
   > "$work/apt-install.log" 2>&1 || { cat "$work/apt-install.log"; fail "apt-get install of the packages and lcdproc"; }
@@ -93,6 +94,17 @@ under_board "$work/show.panel" morvel-lcd show "fresh root" "apt-get install" > 
   fail "the panel shows: $(cat "$work/show.panel")"
 echo "the panel shows 'fresh root' / 'apt-get install'"
 
+echo "== python3-morvel: import morvel, a Panel over a mocked board"
+in_root sh -c 'cd /tmp/packages && apt-get install -y -q ./python3-morvel_*.deb' > "$work/apt-python.log" 2>&1 ||
+  { cat "$work/apt-python.log"; fail "apt-get install ./python3-morvel_*.deb"; }
+under_board "$work/python.panel" python3 -c 'import morvel
+with morvel.Panel("16x2") as lcd:
+    lcd.write_string("import morvel\nfrom python3")' > "$work/python.log" 2>&1 ||
+  { cat "$work/python.log"; fail "morvel from python3 in the root"; }
+[ "$(panel_line "$work/python.panel" 0)" = "import morvel" ] && [ "$(panel_line "$work/python.panel" 1)" = "from python3" ] ||
+  fail "the panel shows: $(cat "$work/python.panel")"
+echo "the panel shows 'import morvel' / 'from python3'"
+
 echo "== LCDd with Driver=morvel from /etc/LCDd.conf"
 conf=$root/etc/LCDd.conf
 [ -f "$conf" ] || fail "lcdproc made no /etc/LCDd.conf"
@@ -113,7 +125,7 @@ umount "$root$testbed"
 rmdir "$root$testbed"
 
 echo "== apt-get remove, then purge"
-ours=(libtessel1 morvel-lcd lcdproc-morvel)
+ours=(libtessel1 morvel-lcd lcdproc-morvel python3-morvel)
 for package in "${ours[@]}"; do dpkg-deb -c "$packages/${package}_"*.deb | awk '{print $6}' | sed 's#^\./#/#; s#/$##'; done |
   grep -v '^$' | sort -u > "$work/package-files.txt"
 # In a merged-/usr root, /lib is a link to usr/lib: the packages' /lib paths are found there.
@@ -130,8 +142,18 @@ nothing_left() {
   snapshot > "$work/after-$1.txt"
   left=$(comm -13 "$work/installed.txt" "$work/after-$1.txt")
   [ -z "$left" ] || fail "new after apt-get $1: $left"
-  left=$(comm -23 "$work/installed.txt" "$work/after-$1.txt" | sed 's#^\.##' | grep -v -x -F -f "$work/package-files.txt" || true)
-  [ -z "$left" ] || fail "gone after apt-get $1, and not the packages': $left"
+  # Gone: the packages' paths, and what lay in a folder of theirs that went with them (the
+  # byte code python3-morvel's postinst compiles and its prerm removes).
+  comm -23 "$work/installed.txt" "$work/after-$1.txt" | sed 's#^\.##' > "$work/gone-$1.txt"
+  grep -x -F -f "$work/package-files.txt" "$work/gone-$1.txt" > "$work/gone-theirs-$1.txt" || true
+  while read -r path; do
+    grep -q -x -F "$path" "$work/gone-theirs-$1.txt" && continue
+    folder=$path
+    while folder=${folder%/*}; [ -n "$folder" ]; do
+      grep -q -x -F "$folder" "$work/gone-theirs-$1.txt" && continue 2
+    done
+    fail "gone after apt-get $1, and not the packages': $path"
+  done < "$work/gone-$1.txt"
   while read -r path; do
     [ -e "$root$path" ] || [ -L "$root$path" ] || continue
     [ -d "$root$path" ] && [ ! -L "$root$path" ] && in_root dpkg -S "$path" >/dev/null 2>&1 && continue
@@ -144,7 +166,7 @@ nothing_left() {
 in_root apt-get remove -y -q "${ours[@]}" > "$work/apt-remove.log" 2>&1 || { cat "$work/apt-remove.log"; fail "apt-get remove"; }
 nothing_left remove
 # Installed again, then purged.
-in_root sh -c 'cd /tmp/packages && apt-get install -y -q ./libtessel1_*.deb ./morvel-lcd_*.deb ./lcdproc-morvel_*.deb' \
+in_root sh -c 'cd /tmp/packages && apt-get install -y -q ./libtessel1_*.deb ./morvel-lcd_*.deb ./lcdproc-morvel_*.deb ./python3-morvel_*.deb' \
   > "$work/apt-reinstall.log" 2>&1 || { cat "$work/apt-reinstall.log"; fail "apt-get install again"; }
 in_root apt-get purge -y -q "${ours[@]}" > "$work/apt-purge.log" 2>&1 || { cat "$work/apt-purge.log"; fail "apt-get purge"; }
 nothing_left purge

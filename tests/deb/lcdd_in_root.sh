@@ -42,7 +42,8 @@ client=$!
 # rotates its own server screen in among the clients' (ServerScreen in Debian's
 # configuration).
 tries=0
-until grep -q '^line0: CPU \[' "$panel" 2>/dev/null; do
+# The whole line: the file follows each report, so a frame may be half sent.
+until grep -Eq '^line0: CPU \[[^]]*\] *[0-9]{1,3}\.[0-9]%' "$panel" 2>/dev/null; do
   tries=$((tries + 1))
   if [ $tries -gt 300 ]; then
     cat "$work/lcdd.err" "$panel" >&2
