@@ -26,8 +26,9 @@
 extern "C" {
 MORVEL_EXPORTED_DATA char* api_version = const_cast<char*>("0.5");
 MORVEL_EXPORTED_DATA int stay_in_foreground = 0;
-// One panel per LCDd: the library keeps one board selected for the whole process.
-MORVEL_EXPORTED_DATA int supports_multiple = 0;
+// Several sections may load the module, each with its own board: every flush selects its
+// board's row in the library before it writes.
+MORVEL_EXPORTED_DATA int supports_multiple = 1;
 MORVEL_EXPORTED_DATA char* symbol_prefix = const_cast<char*>("morvel_");
 }
 

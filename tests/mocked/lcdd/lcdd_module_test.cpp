@@ -1139,5 +1139,35 @@ INSTANTIATE_TEST_SUITE_P(Periods, LcddRefresh,
                                          RefreshCase{"Off", "0", 0}, RefreshCase{"Unset", std::nullopt, 0}),
                          [](const testing::TestParamInfo<RefreshCase>& info) { return std::string(info.param.name); });
 
+// Two boards in one LCDd: the module loaded for two sections, the second by File=, each
+// with its own Board= row and size; both panels show the frame.
+TEST(LcddWithMorvel, TwoSectionsDriveTwoBoardsWithTheSameFrame) {
+    mocked::MockedHid hid;
+    const std::array<panel::Geometry, 2> geometries = {panel::Geometry{16, 2}, panel::Geometry{20, 4}};
+    std::array<std::shared_ptr<sim::UsbIoBoard>, 2> boards;
+    for (auto& board : boards) {
+        board = std::make_shared<sim::UsbIoBoard>();
+        hid.add({.endpoint = board});
+    }
+    ServerOptions options = morvel_at(geometries[0]);
+    options.driver_keys.emplace_back("Board", "0");
+    options.more_drivers.push_back({"second", {{"File", "morvel.so"}, {"Size", "20x4"}, {"Board", "1"}}});
+    LcddServer server(folder_for_test(), options);
+    LcddClient client(server.port());
+    show_one_line(client, "on both");
+    std::array<std::string, 2> shown;
+    EXPECT_TRUE(eventually([&] {
+        const auto hold = hid.hold();
+        bool both = true;
+        for (std::size_t i = 0; i < boards.size(); ++i) {
+            shown[i] = panel_frame(boards[i]->panel(), geometries[i]).line(0);
+            both = both && shown[i].rfind("on both", 0) == 0;
+        }
+        return both;
+    })) << shown[0] << "|" << shown[1] << "\n" << server.log();
+    EXPECT_EQ(count(server.log(), "driver_load(name=\"second\", filename=\"" + std::string(MORVEL_MODULE_DIR) + "/morvel.so\")"), 1)
+        << server.log();
+}
+
 }  // namespace
 }  // namespace lcdd_test
