@@ -35,6 +35,7 @@
 #include "lcdd_client.h"
 #include "lcdd_server.h"
 #include "mocked_hid.h"
+#include "module_host.h"
 #include "lcdd_frames.h"
 #include "timed_board.h"
 #include "usbio_board.h"
@@ -1167,6 +1168,88 @@ TEST(LcddWithMorvel, TwoSectionsDriveTwoBoardsWithTheSameFrame) {
     })) << shown[0] << "|" << shown[1] << "\n" << server.log();
     EXPECT_EQ(count(server.log(), "driver_load(name=\"second\", filename=\"" + std::string(MORVEL_MODULE_DIR) + "/morvel.so\")"), 1)
         << server.log();
+}
+
+// The process's effective user while it lives (root's again after), as LCDd is after it
+// gave up root; nothing when the test does not run as root.
+class EffectiveUser {
+public:
+    explicit EffectiveUser(const passwd* user) {
+        if (::geteuid() == 0 && user != nullptr) {
+            switched_ = ::setegid(user->pw_gid) == 0 && ::seteuid(user->pw_uid) == 0;
+        }
+    }
+    ~EffectiveUser() {
+        if (switched_) {
+            [[maybe_unused]] const int back = ::seteuid(0) + ::setegid(0);
+        }
+    }
+    EffectiveUser(const EffectiveUser&) = delete;
+    EffectiveUser& operator=(const EffectiveUser&) = delete;
+
+private:
+    bool switched_ = false;
+};
+
+// LCDd's reload (SIGHUP in daemon mode) is close, then init again as the user it became.
+// LCDd in daemon mode loses umockdev's mocked node when it detaches, so the module is
+// loaded here as LCDd's core loads it and reloaded in LCDd's order, three times, each init
+// again as nobody when the test runs as root (the node given to nobody as the udev rules
+// do), then the board is pulled and plugged back. The goodbye drawn before close stays;
+// close gives up the board lock, so morvel-lcd may use the board between; each init finds
+// the board and shows the screen.
+TEST(MorvelModule, ReloadsAsLcddDoesAndShowsTheScreenEachTime) {
+    MockedBoard board;
+    const std::string folder = folder_for_test();
+    const std::vector<std::string> rules = {"60-morvel-usbio.rules", "61-morvel-lcdd.rules"};
+    const passwd* lcdd_user = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    if (lcdd_user != nullptr) {
+        open_mock_to_other_users(board.hid());
+        apply_udev_rules(board.node_file(), rules);
+    }
+    ModuleHost host(std::string(MORVEL_MODULE_DIR) + "/morvel.so", {{"Size", "16x2"}});
+    const auto shows = [&](const std::string& text) {
+        return eventually([&] {
+            host.frame(text);
+            return board.frame().line(0).rfind(text, 0) == 0;
+        });
+    };
+    ASSERT_EQ(host.init(), 0);
+    ASSERT_TRUE(shows("first start"));
+    for (int reload = 1; reload <= 3; ++reload) {
+        const std::string round = std::to_string(reload);
+        {
+            EffectiveUser as_lcdd(reload > 1 ? lcdd_user : nullptr);
+            ASSERT_TRUE(shows("goodbye " + round));
+            host.close();
+        }
+        EXPECT_EQ(board.frame().line(0), "goodbye " + round + "       ") << "reload " << round;
+        EXPECT_TRUE(board.frame().display_on) << "reload " << round;
+
+        Child lcd({MORVEL_LCD, "--wait", "1", "show", "between " + round}, folder + "/morvel-lcd.out");
+        EXPECT_EQ(lcd.exit_status(std::chrono::seconds(10)), 0) << read_text(folder + "/morvel-lcd.out");
+        EXPECT_EQ(board.frame().line(0), "between " + round + "       ");
+
+        EffectiveUser as_lcdd(lcdd_user);
+        ASSERT_EQ(host.init(), 0) << "reload " << round;
+        EXPECT_TRUE(shows("after reload " + round)) << board.frame().line(0);
+    }
+    board.unplug();
+    {
+        EffectiveUser as_lcdd(lcdd_user);
+        for (int frame = 0; frame < 8; ++frame) {
+            host.frame("while away");
+            ::usleep(125'000);
+        }
+    }
+    board.plug();
+    if (lcdd_user != nullptr) {
+        open_mock_to_other_users(board.hid());
+        apply_udev_rules(board.node_file(), rules);
+    }
+    EffectiveUser as_lcdd(lcdd_user);
+    EXPECT_TRUE(shows("back again")) << board.frame().line(0);
+    EXPECT_EQ(::geteuid(), lcdd_user != nullptr ? lcdd_user->pw_uid : ::getuid());
 }
 
 }  // namespace
