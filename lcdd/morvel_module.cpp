@@ -4,6 +4,7 @@
 // Nothing may throw into LCDd: every entry point is noexcept and allocates nothing that
 // throws.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <new>
@@ -25,8 +26,9 @@
 extern "C" {
 MORVEL_EXPORTED_DATA char* api_version = const_cast<char*>("0.5");
 MORVEL_EXPORTED_DATA int stay_in_foreground = 0;
-// One panel per LCDd: the library keeps one board selected for the whole process.
-MORVEL_EXPORTED_DATA int supports_multiple = 0;
+// Several sections may load the module, each with its own board: every flush selects its
+// board's row in the library before it writes.
+MORVEL_EXPORTED_DATA int supports_multiple = 1;
 MORVEL_EXPORTED_DATA char* symbol_prefix = const_cast<char*>("morvel_");
 }
 
@@ -47,11 +49,16 @@ struct Module {
     Module(const lcdd::Settings& settings)
         : presence(settings.board, tell, {morvel::board_list::list_supported_boards}),
           display(settings.geometry, presence, panel::PanelBus(settings.board)),
-          latin1(settings.latin1) {}
+          latin1(settings.latin1),
+          refresh(std::chrono::milliseconds(settings.refresh_ms)) {
+        display.bus().set_delay_mult(settings.delay_mult);
+    }
 
     BoardPresence presence;
     panel::Display display;
     bool latin1;
+    Clock::duration refresh;  // zero: never
+    Clock::time_point next_refresh{};
     bool flushing = false;
     char info[96] = {};
 };
@@ -96,13 +103,22 @@ MORVEL_EXPORT int morvel_init(LcddDriver* driver) noexcept {
         // The values are copied at once: the core's buffer serves the next call too.
         const std::string size = setting(driver, "Size", lcdd::default_size.data());
         std::string problem = lcdd::parse_size(size, settings);
-        if (problem.empty()) {
-            const std::string board = setting(driver, "Board", "0");
-            problem = lcdd::parse_board(board, settings);
-        }
-        if (problem.empty()) {
-            const std::string charmap = setting(driver, "CharMap", "none");
-            problem = lcdd::parse_charmap(charmap, settings);
+        // Each key's value is copied before the next is asked for.
+        const struct {
+            const char* key;
+            const char* fallback;
+            std::string (*parse)(std::string_view, lcdd::Settings&);
+        } keys[] = {
+            {"Board", "0", lcdd::parse_board},
+            {"CharMap", "none", lcdd::parse_charmap},
+            {"Refresh", "0", lcdd::parse_refresh},
+            {"DelayMult", "1", lcdd::parse_delay_mult},
+        };
+        for (const auto& key : keys) {
+            if (problem.empty()) {
+                const std::string value = setting(driver, key.key, key.fallback);
+                problem = key.parse(value, settings);
+            }
         }
         if (!problem.empty()) {
             report(lcdd::error, "%s: %s", driver->name, problem.c_str());
@@ -228,7 +244,9 @@ MORVEL_EXPORT int morvel_get_free_chars(LcddDriver*) noexcept {
 }
 
 // Only the changed cells go out. While the board is away the frame waits; the first
-// flush after its return starts the panel and writes the whole current frame.
+// flush after its return starts the panel and writes the whole current frame. With
+// Refresh, the first flush after each period does the same, to heal a panel that took in
+// garbage.
 //
 // LCDd draws its goodbye and flushes from its SIGTERM handler, which may interrupt a
 // flush halfway (the panel start, a transfer between its control write and its byte): the
@@ -250,6 +268,13 @@ MORVEL_EXPORT void morvel_flush(LcddDriver* driver) noexcept {
         return;
     }
     module.display.bus().address_row(module.presence.row());
+    if (module.refresh > Clock::duration::zero()) {
+        const Clock::time_point now = Clock::now();
+        if (now >= module.next_refresh) {
+            module.display.rewrite_all();
+            module.next_refresh = now + module.refresh;
+        }
+    }
     if (!module.display.flush()) {
         module.presence.lose(morvel::board_list::write_failed(module.display.bus().failure()));
     } else if (!module.presence.answers(Clock::now())) {

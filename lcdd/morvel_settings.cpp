@@ -1,5 +1,7 @@
 #include "morvel_settings.h"
 
+#include "number_text.h"
+
 namespace morvel::lcdd {
 
 std::string parse_size(std::string_view value, Settings& settings) {
@@ -31,6 +33,25 @@ std::string parse_charmap(std::string_view value, Settings& settings) {
     }
     return "CharMap=" + std::string(value) +
            " is not a character map; it takes none (the bytes are the panel's codes) or latin1";
+}
+
+std::string parse_refresh(std::string_view value, Settings& settings) {
+    if (const auto milliseconds = number_text::milliseconds_of(value)) {
+        settings.refresh_ms = *milliseconds;
+        return "";
+    }
+    return "Refresh=" + std::string(value) + " is not a time; it takes seconds, 0 to " +
+           std::to_string(number_text::most_seconds) + ", such as 5 or 0.5 (0: never)";
+}
+
+std::string parse_delay_mult(std::string_view value, Settings& settings) {
+    const auto multiplier = number_text::number_of(value, number_text::most_delay_mult);
+    if (multiplier && *multiplier >= 1) {
+        settings.delay_mult = static_cast<std::int16_t>(*multiplier);
+        return "";
+    }
+    return "DelayMult=" + std::string(value) + " is not a multiplier; it takes a whole number from 1 to " +
+           std::to_string(number_text::most_delay_mult);
 }
 
 }  // namespace morvel::lcdd

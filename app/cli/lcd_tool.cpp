@@ -12,6 +12,7 @@
 #include "line_reader.h"
 #include "messages.h"
 #include "morvel_version.h"
+#include "number_text.h"
 #include "panel_display.h"
 #include "panel_driver.h"
 #include "panel_runs.h"
@@ -22,7 +23,10 @@
 namespace morvel::lcd_tool {
 namespace {
 
-constexpr std::uint32_t most_seconds = 86400;
+using number_text::milliseconds_of;
+using number_text::most_delay_mult;
+using number_text::number_of;
+
 constexpr std::size_t most_lines = 4;
 
 // The command and the lines after it. No command takes more than four lines, so operands
@@ -51,20 +55,6 @@ struct Request {
 
 std::string_view text_of(Argument arg) {
     return {arg.data(), arg.size()};
-}
-
-std::optional<std::uint32_t> number_of(std::string_view text, std::uint32_t most) {
-    if (text.empty() || text.size() > 6) {
-        return std::nullopt;
-    }
-    std::uint32_t number = 0;
-    for (const char digit : text) {
-        if (digit < '0' || digit > '9') {
-            return std::nullopt;
-        }
-        number = number * 10 + static_cast<std::uint32_t>(digit - '0');
-    }
-    return number <= most ? std::optional(number) : std::nullopt;
 }
 
 // A row (digits) or else a path.
@@ -101,7 +91,6 @@ constexpr ValueOption delay_option{"", "--delay"};
 constexpr ValueOption scroll_delay_option{"", "--scroll-delay"};
 constexpr ValueOption refresh_option{"", "--refresh"};
 constexpr ValueOption delay_mult_option{"", "--delay-mult"};
-constexpr std::uint32_t most_delay_mult = 100;
 
 // Whether arg names the option; value then holds its value, or the parse fails.
 bool takes(const ValueOption& option, std::span<const Argument> args, std::size_t& i, std::string_view& value,
@@ -123,33 +112,6 @@ bool takes(const ValueOption& option, std::span<const Argument> args, std::size_
     }
     value = text_of(args[++i]);
     return true;
-}
-
-// Seconds as sleep takes them, whole or with a fraction (5, 0.2, .5, 1.): in milliseconds,
-// the digits past the third after the point dropped.
-std::optional<std::uint32_t> milliseconds_of(std::string_view text) {
-    // Without substr, which could throw.
-    const std::size_t point = std::min(text.find('.'), text.size());
-    const std::string_view whole(text.data(), point);
-    const std::string_view fraction = point == text.size() ? std::string_view{}
-                                                           : std::string_view(text.data() + point + 1, text.size() - point - 1);
-    if (whole.empty() && fraction.empty()) {
-        return std::nullopt;
-    }
-    if (fraction.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::optional<std::uint32_t> seconds = whole.empty() ? std::optional<std::uint32_t>(0)
-                                                               : number_of(whole, most_seconds);
-    if (!seconds) {
-        return std::nullopt;
-    }
-    std::uint32_t milliseconds = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        milliseconds = milliseconds * 10 + (i < fraction.size() ? static_cast<std::uint32_t>(fraction[i] - '0') : 0);
-    }
-    const std::uint32_t total = *seconds * 1000 + milliseconds;
-    return total <= most_seconds * 1000 ? std::optional(total) : std::nullopt;
 }
 
 bool parse_seconds(std::string_view name, std::string_view value, std::uint32_t& milliseconds, Output& output) {

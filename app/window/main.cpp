@@ -3,13 +3,18 @@
 #include <commctrl.h>
 
 #include "main_window.h"
-#include "startup_failure.h"
 #include "window_gdi.h"
 
 namespace {
 
 constexpr unsigned class_not_registered = 1;
 constexpr unsigned window_not_created = 2;
+
+// Without a window the message loop would wait for ever: say so and end instead.
+[[noreturn]] void fail_start_up(const char* message, unsigned exit_code) {
+    MessageBoxA(nullptr, message, "MORVEL", MB_OK | MB_ICONERROR);
+    ExitProcess(exit_code);
+}
 
 void init_common_controls() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};

@@ -30,11 +30,14 @@
 #include "big_digit_reader.h"
 #include "case_names.h"
 #include "character_rom.h"
+#include "hd44780_instructions.h"
 #include "icon_shapes.h"
 #include "lcdd_client.h"
 #include "lcdd_server.h"
 #include "mocked_hid.h"
+#include "module_host.h"
 #include "lcdd_frames.h"
+#include "timed_board.h"
 #include "usbio_board.h"
 
 using namespace morvel;
@@ -853,7 +856,11 @@ INSTANTIATE_TEST_SUITE_P(Settings, LcddRefusesSetting,
                                          BadSetting{"Size", "40x4", not_a_size}, BadSetting{"Board", "64", " is not"},
                                          BadSetting{"Board", "-1", " is not"}, BadSetting{"Board", "first", " is not"},
                                          BadSetting{"CharMap", "cp1252", " is not a character map"},
-                                         BadSetting{"CharMap", "Latin1", " is not a character map"}),
+                                         BadSetting{"CharMap", "Latin1", " is not a character map"},
+                                         BadSetting{"Refresh", "two", " is not a time"},
+                                         BadSetting{"Refresh", "86401", " is not a time"},
+                                         BadSetting{"DelayMult", "0", " is not a multiplier"},
+                                         BadSetting{"DelayMult", "101", " is not a multiplier"}),
                          [](const testing::TestParamInfo<BadSetting>& info) {
                              std::string name = std::string(info.param.key) + "_";
                              for (const char c : std::string(info.param.value)) {
@@ -985,6 +992,265 @@ ClientBytes named(ClientBytes bytes, const char* name, std::optional<std::string
 INSTANTIATE_TEST_SUITE_P(Maps, LcddCharMap,
                          testing::Values(latin1_text, panel_codes, named(panel_codes, "None", "none")),
                          [](const testing::TestParamInfo<ClientBytes>& info) { return std::string(info.param.name); });
+
+// The emulated board behind a mocked node, with the time of each panel transfer.
+struct TimedPanel {
+    TimedPanel() { board.hid().add({.endpoint = timed}); }
+
+    PanelFrame frame(panel::Geometry geometry = panel::default_geometry) {
+        const auto hold = board.hid().hold();
+        return panel_frame(panel->panel(), geometry);
+    }
+
+    MockedBoard board{false};
+    std::shared_ptr<sim::UsbIoBoard> panel = std::make_shared<sim::UsbIoBoard>();
+    std::shared_ptr<TimedBoard> timed = std::make_shared<TimedBoard>(panel);
+};
+
+double milliseconds_between(const Transfer& first, const Transfer& second) {
+    return std::chrono::duration<double, std::milli>(second.at - first.at).count();
+}
+
+// The panel's start, as the controller saw it: the waits after each of the three wake-ups
+// and after the clear are DelayMult times their nominal 6, 3 and 2 ms, or longer.
+class LcddDelayMult : public testing::TestWithParam<int> {};
+
+TEST_P(LcddDelayMult, StretchesEveryWaitOfThePanelsStart) {
+    const int multiplier = GetParam();
+    TimedPanel panel;
+    ServerOptions options = morvel_at(panel::default_geometry);
+    options.driver_keys.emplace_back("DelayMult", std::to_string(multiplier));
+    LcddServer server(folder_for_test(), options);
+    LcddClient client(server.port());
+    show_one_line(client, "slow panel");
+    ASSERT_TRUE(eventually([&] { return panel.frame().line(0).rfind("slow panel", 0) == 0; })) << server.log();
+
+    const std::vector<Transfer> transfers = panel.timed->transfers();
+    std::vector<std::size_t> wake_ups;
+    std::optional<std::size_t> clear;
+    for (std::size_t i = 0; i < transfers.size(); ++i) {
+        if (transfers[i].data) {
+            continue;
+        }
+        if (transfers[i].value == hd44780::wake_up && wake_ups.size() < 3) {
+            wake_ups.push_back(i);
+        } else if (transfers[i].value == hd44780::clear_display && wake_ups.size() == 3 && !clear) {
+            clear = i;
+        }
+    }
+    ASSERT_EQ(wake_ups.size(), 3u);
+    ASSERT_TRUE(clear && *clear + 1 < transfers.size());
+    const struct {
+        const char* wait;
+        double measured;
+        double nominal;
+    } waits[] = {
+        {"after the first wake-up", milliseconds_between(transfers[wake_ups[0]], transfers[wake_ups[1]]), 6},
+        {"after the second wake-up", milliseconds_between(transfers[wake_ups[1]], transfers[wake_ups[2]]), 3},
+        {"after the clear", milliseconds_between(transfers[*clear], transfers[*clear + 1]), 2},
+    };
+    for (const auto& wait : waits) {
+        EXPECT_GE(wait.measured, wait.nominal * multiplier) << wait.wait;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Multipliers, LcddDelayMult, testing::Values(1, 3),
+                         [](const testing::TestParamInfo<int>& info) { return "Times" + std::to_string(info.param); });
+
+// Transfers close together: one flush's worth.
+struct Burst {
+    std::chrono::steady_clock::time_point start;
+    int data = 0;
+    bool sets_cgram = false;
+    bool clears = false;
+};
+
+std::vector<Burst> bursts_of(const std::vector<Transfer>& transfers) {
+    std::vector<Burst> bursts;
+    for (std::size_t i = 0; i < transfers.size(); ++i) {
+        if (i == 0 || milliseconds_between(transfers[i - 1], transfers[i]) > 300) {
+            bursts.push_back({transfers[i].at});
+        }
+        bursts.back().data += transfers[i].data;
+        bursts.back().sets_cgram |= !transfers[i].data && (transfers[i].value & 0xC0) == hd44780::set_cgram_address;
+        bursts.back().clears |= !transfers[i].data && transfers[i].value == hd44780::clear_display;
+    }
+    return bursts;
+}
+
+struct RefreshCase {
+    const char* name;
+    std::optional<std::string> refresh;
+    int period_ms;  // 0: nothing written once the screen is shown
+};
+
+class LcddRefresh : public testing::TestWithParam<RefreshCase> {};
+
+// A screen that does not change, with a custom character (the bar's partial cell): with
+// Refresh, each period brings one rewrite, and nothing between: the panel started again
+// (its clear blanks every cell), then every cell that is not blank and the glyph.
+TEST_P(LcddRefresh, RewritesTheWholePanelEachPeriodAndNothingBetween) {
+    TimedPanel panel;
+    ServerOptions options = morvel_at(panel::default_geometry);
+    if (GetParam().refresh) {
+        options.driver_keys.emplace_back("Refresh", *GetParam().refresh);
+    }
+    LcddServer server(folder_for_test(), options);
+    LcddClient client(server.port());
+    show_one_line(client, "steady");
+    expect_success(client, "widget_add s1 b hbar");
+    expect_success(client, "widget_set s1 b 1 2 13");
+    ASSERT_TRUE(eventually([&] {
+        const PanelFrame frame = panel.frame();
+        return frame.line(0).rfind("steady", 0) == 0 && frame.code(2, 1) < 8;
+    })) << server.log();
+    ::usleep(300'000);  // the frame that showed it ends
+    const std::size_t shown = panel.timed->transfers().size();
+    ::usleep(6'500'000);
+    std::vector<Transfer> after = panel.timed->transfers();
+    after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(shown));
+    const std::vector<Burst> bursts = bursts_of(after);
+
+    if (GetParam().period_ms == 0) {
+        EXPECT_TRUE(after.empty()) << after.size() << " transfers";
+        return;
+    }
+    ASSERT_GE(bursts.size(), 2u);
+    const PanelFrame frame = panel.frame();
+    int written = 0;
+    for (const std::uint8_t code : frame.codes) {
+        written += code != ' ';
+    }
+    for (std::size_t i = 0; i < bursts.size(); ++i) {
+        constexpr int glyph_rows = 8;
+        EXPECT_TRUE(bursts[i].clears) << "rewrite " << i;
+        EXPECT_EQ(bursts[i].data, written + glyph_rows) << "rewrite " << i;
+        EXPECT_TRUE(bursts[i].sets_cgram) << "rewrite " << i;
+        if (i > 0) {
+            const double gap = std::chrono::duration<double, std::milli>(bursts[i].start - bursts[i - 1].start).count();
+            EXPECT_GE(gap, GetParam().period_ms - 150) << "rewrite " << i;
+            EXPECT_LE(gap, GetParam().period_ms + 600) << "rewrite " << i;
+        }
+    }
+    EXPECT_EQ(panel.frame().line(0).rfind("steady", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, LcddRefresh,
+                         testing::Values(RefreshCase{"EveryTwoSeconds", "2", 2000},
+                                         RefreshCase{"Off", "0", 0}, RefreshCase{"Unset", std::nullopt, 0}),
+                         [](const testing::TestParamInfo<RefreshCase>& info) { return std::string(info.param.name); });
+
+// Two boards in one LCDd: the module loaded for two sections, the second by File=, each
+// with its own Board= row and size; both panels show the frame.
+TEST(LcddWithMorvel, TwoSectionsDriveTwoBoardsWithTheSameFrame) {
+    mocked::MockedHid hid;
+    const std::array<panel::Geometry, 2> geometries = {panel::Geometry{16, 2}, panel::Geometry{20, 4}};
+    std::array<std::shared_ptr<sim::UsbIoBoard>, 2> boards;
+    for (auto& board : boards) {
+        board = std::make_shared<sim::UsbIoBoard>();
+        hid.add({.endpoint = board});
+    }
+    ServerOptions options = morvel_at(geometries[0]);
+    options.driver_keys.emplace_back("Board", "0");
+    options.more_drivers.push_back({"second", {{"File", "morvel.so"}, {"Size", "20x4"}, {"Board", "1"}}});
+    LcddServer server(folder_for_test(), options);
+    LcddClient client(server.port());
+    show_one_line(client, "on both");
+    std::array<std::string, 2> shown;
+    EXPECT_TRUE(eventually([&] {
+        const auto hold = hid.hold();
+        bool both = true;
+        for (std::size_t i = 0; i < boards.size(); ++i) {
+            shown[i] = panel_frame(boards[i]->panel(), geometries[i]).line(0);
+            both = both && shown[i].rfind("on both", 0) == 0;
+        }
+        return both;
+    })) << shown[0] << "|" << shown[1] << "\n" << server.log();
+    EXPECT_EQ(count(server.log(), "driver_load(name=\"second\", filename=\"" + std::string(MORVEL_MODULE_DIR) + "/morvel.so\")"), 1)
+        << server.log();
+}
+
+// The process's effective user while it lives (root's again after), as LCDd is after it
+// gave up root; nothing when the test does not run as root.
+class EffectiveUser {
+public:
+    explicit EffectiveUser(const passwd* user) {
+        if (::geteuid() == 0 && user != nullptr) {
+            switched_ = ::setegid(user->pw_gid) == 0 && ::seteuid(user->pw_uid) == 0;
+        }
+    }
+    ~EffectiveUser() {
+        if (switched_) {
+            [[maybe_unused]] const int back = ::seteuid(0) + ::setegid(0);
+        }
+    }
+    EffectiveUser(const EffectiveUser&) = delete;
+    EffectiveUser& operator=(const EffectiveUser&) = delete;
+
+private:
+    bool switched_ = false;
+};
+
+// LCDd's reload (SIGHUP in daemon mode) is close, then init again as the user it became.
+// LCDd in daemon mode loses umockdev's mocked node when it detaches, so the module is
+// loaded here as LCDd's core loads it and reloaded in LCDd's order, three times, each init
+// again as nobody when the test runs as root (the node given to nobody as the udev rules
+// do), then the board is pulled and plugged back. The goodbye drawn before close stays;
+// close gives up the board lock, so morvel-lcd may use the board between; each init finds
+// the board and shows the screen.
+TEST(MorvelModule, ReloadsAsLcddDoesAndShowsTheScreenEachTime) {
+    MockedBoard board;
+    const std::string folder = folder_for_test();
+    const std::vector<std::string> rules = {"60-morvel-usbio.rules", "61-morvel-lcdd.rules"};
+    const passwd* lcdd_user = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    if (lcdd_user != nullptr) {
+        open_mock_to_other_users(board.hid());
+        apply_udev_rules(board.node_file(), rules);
+    }
+    ModuleHost host(std::string(MORVEL_MODULE_DIR) + "/morvel.so", {{"Size", "16x2"}});
+    const auto shows = [&](const std::string& text) {
+        return eventually([&] {
+            host.frame(text);
+            return board.frame().line(0).rfind(text, 0) == 0;
+        });
+    };
+    ASSERT_EQ(host.init(), 0);
+    ASSERT_TRUE(shows("first start"));
+    for (int reload = 1; reload <= 3; ++reload) {
+        const std::string round = std::to_string(reload);
+        {
+            EffectiveUser as_lcdd(reload > 1 ? lcdd_user : nullptr);
+            ASSERT_TRUE(shows("goodbye " + round));
+            host.close();
+        }
+        EXPECT_EQ(board.frame().line(0), "goodbye " + round + "       ") << "reload " << round;
+        EXPECT_TRUE(board.frame().display_on) << "reload " << round;
+
+        Child lcd({MORVEL_LCD, "--wait", "1", "show", "between " + round}, folder + "/morvel-lcd.out");
+        EXPECT_EQ(lcd.exit_status(std::chrono::seconds(10)), 0) << read_text(folder + "/morvel-lcd.out");
+        EXPECT_EQ(board.frame().line(0), "between " + round + "       ");
+
+        EffectiveUser as_lcdd(lcdd_user);
+        ASSERT_EQ(host.init(), 0) << "reload " << round;
+        EXPECT_TRUE(shows("after reload " + round)) << board.frame().line(0);
+    }
+    board.unplug();
+    {
+        EffectiveUser as_lcdd(lcdd_user);
+        for (int frame = 0; frame < 8; ++frame) {
+            host.frame("while away");
+            ::usleep(125'000);
+        }
+    }
+    board.plug();
+    if (lcdd_user != nullptr) {
+        open_mock_to_other_users(board.hid());
+        apply_udev_rules(board.node_file(), rules);
+    }
+    EffectiveUser as_lcdd(lcdd_user);
+    EXPECT_TRUE(shows("back again")) << board.frame().line(0);
+    EXPECT_EQ(::geteuid(), lcdd_user != nullptr ? lcdd_user->pw_uid : ::getuid());
+}
 
 }  // namespace
 }  // namespace lcdd_test

@@ -82,11 +82,20 @@ LcddServer::LcddServer(std::string folder, const ServerOptions& options) : folde
     const std::string config = folder_ + "/LCDd.conf";
     {
         std::ofstream out(config);
-        out << "[server]\nDriverPath=" << driver_path << "/\nDriver=" << options.driver << "\nBind=127.0.0.1\nPort="
-            << port_ << "\nReportToSyslog=no\nReportLevel=5\nServerScreen=no\nForeground=yes\nUser="
+        out << "[server]\nDriverPath=" << driver_path << "/\nDriver=" << options.driver << "\n";
+        for (const auto& [name, keys] : options.more_drivers) {
+            out << "Driver=" << name << "\n";
+        }
+        out << "Bind=127.0.0.1\nPort=" << port_ << "\nReportToSyslog=no\nReportLevel=5\nServerScreen=no\nForeground=yes\nUser="
             << (options.user.empty() ? current_user() : options.user) << "\n[" << options.driver << "]\n";
         for (const auto& [key, value] : options.driver_keys) {
             out << key << "=" << value << "\n";
+        }
+        for (const auto& [name, keys] : options.more_drivers) {
+            out << "[" << name << "]\n";
+            for (const auto& [key, value] : keys) {
+                out << key << "=" << value << "\n";
+            }
         }
         if (!out) {
             throw std::runtime_error("cannot write " + config);

@@ -17,6 +17,8 @@ namespace lcdd_test {
 struct ServerOptions {
     std::string driver = "morvel";  // or "text", LCDd's own
     std::vector<std::pair<std::string, std::string>> driver_keys;  // in the driver's section
+    // More drivers beside it, each a section of its own (its keys, File= among them).
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> more_drivers;
     // LCDd's [server] User; empty: the user running the test, so that LCDd keeps it.
     std::string user;
 };
