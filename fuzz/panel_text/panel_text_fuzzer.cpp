@@ -64,14 +64,15 @@ std::optional<Character> first_character(std::string_view text) {
 }
 
 // The characters the panel shows as another: ASCII's backslash and tilde, whose codes hold
-// ¥ and → in this ROM, the degree sign on the ring of the semi-voiced mark, and the micro
-// and ohm signs on the Greek letters.
+// ¥ and → in this ROM, the degree sign on the ring of the semi-voiced mark, the micro
+// and ohm signs on the Greek letters, and the middle dot on the katakana one.
 struct StandIn {
     char32_t typed;
     std::string_view shown;
 };
 constexpr StandIn stand_ins[] = {
     {U'\\', "\u00A5"}, {U'~', "\u2192"}, {U'\u00B0', "\uFF9F"}, {U'\u00B5', "\u03BC"}, {U'\u2126', "\u03A9"},
+    {U'\u00B7', "\uFF65"},
 };
 
 // What a person reads on the panel for the typed character.

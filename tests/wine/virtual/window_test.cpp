@@ -41,9 +41,12 @@ bool has_update_region(HWND window) {
     return GetUpdateRect(window, nullptr, FALSE) != FALSE;
 }
 
-// Painted: what the window shows is the panel's present state.
-bool painted(HWND window) {
-    return pump_until([&] { return !has_update_region(window); });
+// Painted: what the window shows is the panel's present state. The window's thread hears
+// of a change after the report: wait until a dot the change must show has come, then until
+// nothing is left to draw.
+template <typename Shows>
+bool painted(HWND window, Shows shows) {
+    return pump_until([&] { return shows(capture(window)); }) && pump_until([&] { return !has_update_region(window); });
 }
 
 TEST(VirtualWindow, ShowsThePanelAndFollowsIt) {
@@ -85,7 +88,7 @@ TEST(VirtualWindow, ShowsThePanelAndFollowsIt) {
     EXPECT_GE(own_rect.top, caller_rect.bottom) << "placed below the caller's window";
 
     // As powered on: display off, a blank backlit panel.
-    ASSERT_TRUE(painted(window));
+    ASSERT_TRUE(painted(window, [](const Capture& shown) { return shown.at(0, 0) == backlight; }));
     Capture before = capture(window);
     EXPECT_EQ(before.at(0, 0), backlight);
     EXPECT_EQ(before.dot(0, 0, 0, 2), unlit_dot);
@@ -97,7 +100,7 @@ TEST(VirtualWindow, ShowsThePanelAndFollowsIt) {
     instruction(0x01);
     instruction(0x80);
     character(0x41);
-    ASSERT_TRUE(painted(window));
+    ASSERT_TRUE(painted(window, [](const Capture& shown) { return shown.dot(0, 0, 0, 2) == lit_dot; }));
     Capture after = capture(window);
     // "A": .###. on the top row, #...# below, ##### on row 4, row 7 blank.
     EXPECT_EQ(after.dot(0, 0, 0, 0), unlit_dot);
@@ -115,7 +118,7 @@ TEST(VirtualWindow, ShowsThePanelAndFollowsIt) {
 
     // Cursor on: the underline under column 1; with blink the cell alternates.
     instruction(0x0E);
-    ASSERT_TRUE(painted(window));
+    ASSERT_TRUE(painted(window, [](const Capture& shown) { return shown.dot(0, 1, 7, 0) == lit_dot; }));
     EXPECT_EQ(capture(window).dot(0, 1, 7, 0), lit_dot);
     EXPECT_EQ(capture(window).dot(0, 1, 3, 0), unlit_dot);
     // With blink the cell alternates between dark and bright, on the blink timer.
@@ -135,7 +138,7 @@ TEST(VirtualWindow, ShowsThePanelAndFollowsIt) {
 
     // Display off again: blank.
     instruction(0x08);
-    ASSERT_TRUE(painted(window));
+    ASSERT_TRUE(painted(window, [](const Capture& shown) { return shown.dot(0, 0, 0, 2) == unlit_dot; }));
     EXPECT_EQ(capture(window).dot(0, 0, 0, 2), unlit_dot);
 
     // Closing hides the window; the process and the board go on.
