@@ -97,7 +97,19 @@ std::optional<panel::Icon> panel_icon(int code) {
 
 }  // namespace
 
+MORVEL_EXPORT const char* morvel_get_info(LcddDriver* driver) noexcept;
+
 MORVEL_EXPORT int morvel_init(LcddDriver* driver) noexcept {
+    // LCDd fills each function slot from this module's own symbols, get_info last. LCDd
+    // built from sources after 0.5.9 puts pbar after hbar and still says API "0.5": there
+    // the slot read as get_info holds another function, and every member after it, the
+    // section's name and the core's services, is one pointer off. Nothing of it is read.
+    if (driver->get_info != &morvel_get_info) {
+        report(lcdd::critical,
+               "morvel: this LCDd's driver record is not laid out as the module was built for (LCDd 0.5.9, driver "
+               "API 0.5, no pbar); use the module with the LCDd it was built for");
+        return -1;
+    }
     try {
         lcdd::Settings settings;
         // The values are copied at once: the core's buffer serves the next call too.

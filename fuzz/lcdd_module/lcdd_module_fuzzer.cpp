@@ -31,6 +31,7 @@ int morvel_icon(LcddDriver*, int x, int y, int icon);
 void morvel_cursor(LcddDriver*, int x, int y, int type);
 void morvel_set_char(LcddDriver*, int slot, unsigned char* rows);
 int morvel_get_free_chars(LcddDriver*);
+const char* morvel_get_info(LcddDriver*);
 
 // LCDd's log, which the server serves the module.
 void report(int, const char*, ...) {}
@@ -135,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LcddDriver driver{};
     char name[] = "morvel";
     driver.name = name;
+    driver.get_info = morvel_get_info;  // filled by the loader, as LCDd does
     driver.store_private_ptr = store_private;
     driver.config_get_bool = config_bool;
     driver.config_get_int = config_int;

@@ -7,6 +7,8 @@
 // must light exactly the bar's length in dots, where the text driver shows the core's
 // stand-in; an icon's cell must hold a glyph of the module's drawing (not the core's
 // stand-in character), one glyph per icon. Every other cell must hold the same byte.
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <pwd.h>
@@ -1289,3 +1291,39 @@ TEST(MorvelModule, ReloadsAsLcddDoesAndShowsTheScreenEachTime) {
 
 }  // namespace
 }  // namespace lcdd_test
+
+// LCDd built from sources after 0.5.9 inserts pbar after hbar in the driver record and
+// still says API "0.5", so every member after it is one pointer off. Loaded into such a
+// record (filled as that loader fills it), init refuses, says why, and reads none of the
+// shifted members (the section's name there is a function pointer).
+TEST(LcddRecordLayout, ARecordWithPbarIsRefused) {
+    void* handle = ::dlopen((std::string(MORVEL_MODULE_DIR) + "/morvel.so").c_str(), RTLD_NOW);
+    ASSERT_NE(handle, nullptr) << ::dlerror();
+    const char* const functions[] = {"init", "close", "width", "height", "clear", "flush", "string", "chr",
+                                     "get_key", "vbar", "hbar", "pbar", "num", "heartbeat", "icon", "cursor",
+                                     "set_char", "get_free_chars", "cellwidth", "cellheight", "get_contrast",
+                                     "set_contrast", "get_brightness", "set_brightness", "backlight", "output",
+                                     "get_info"};
+    std::vector<void*> record;
+    for (const char* data : {"api_version", "stay_in_foreground", "supports_multiple", "symbol_prefix"}) {
+        record.push_back(::dlsym(handle, data));
+    }
+    for (const char* function : functions) {
+        record.push_back(::dlsym(handle, (std::string("morvel_") + function).c_str()));  // pbar: none
+    }
+    static char name[] = "morvel";
+    record.push_back(name);
+    record.resize(record.size() + 3 + 9, nullptr);  // filename, handle, private data; the core's services
+    ASSERT_EQ(record[15], nullptr) << "the module has no pbar";
+    auto* const shifted = reinterpret_cast<LcddDriver*>(record.data());
+    ASSERT_NE(reinterpret_cast<void*>(shifted->get_info), ::dlsym(handle, "morvel_get_info"));
+    const auto init = reinterpret_cast<int (*)(LcddDriver*)>(::dlsym(handle, "morvel_init"));
+    lcdd_test::reported().clear();
+    EXPECT_EQ(init(shifted), -1);
+    ASSERT_EQ(lcdd_test::reported().size(), 1u);
+    EXPECT_EQ(lcdd_test::reported()[0].first, 0);
+    EXPECT_EQ(lcdd_test::reported()[0].second,
+              "morvel: this LCDd's driver record is not laid out as the module was built for (LCDd 0.5.9, driver API "
+              "0.5, no pbar); use the module with the LCDd it was built for");
+    ::dlclose(handle);
+}

@@ -8,15 +8,21 @@
 
 // The core's log, which the module leaves undefined: the test program exports it.
 extern "C" __attribute__((visibility("default"))) void report(int level, const char* format, ...) {
+    char text[1024];
     std::va_list arguments;
     va_start(arguments, format);
-    std::fprintf(stderr, "report(%d): ", level);
-    std::vfprintf(stderr, format, arguments);
-    std::fputc('\n', stderr);
+    std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
+    std::fprintf(stderr, "report(%d): %s\n", level, text);
+    lcdd_test::reported().emplace_back(level, text);
 }
 
 namespace lcdd_test {
+
+std::vector<std::pair<int, std::string>>& reported() {
+    static std::vector<std::pair<int, std::string>> messages;
+    return messages;
+}
 namespace {
 
 std::map<std::string, std::string>* config_keys = nullptr;  // the core's config functions take no record

@@ -7,10 +7,15 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "lcdd_driver.h"
 
 namespace lcdd_test {
+
+// What the module told the core's log, level and text, since the program started.
+std::vector<std::pair<int, std::string>>& reported();
 
 class ModuleHost {
 public:
