@@ -122,6 +122,13 @@ void wait_ms(std::uint32_t milliseconds) {
 
 }  // namespace tessel::platform
 
+namespace {
+
+// Time as the panel's waits make it, which no clearing of the counts sets back.
+std::uint64_t panel_clock_ms = 0;
+
+}  // namespace
+
 void morvel::panel::clear_system_error() {}
 
 int morvel::panel::last_system_error() {
@@ -134,4 +141,9 @@ const char* morvel::panel::system_error_text(int) {
 
 void morvel::panel::wait_ms(std::uint32_t milliseconds) {
     bench::counts.waited_ms += milliseconds;
+    panel_clock_ms += milliseconds;
+}
+
+std::uint64_t morvel::panel::clock_ms() {
+    return panel_clock_ms;
 }

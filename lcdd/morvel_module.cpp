@@ -255,8 +255,12 @@ MORVEL_EXPORT void morvel_flush(LcddDriver* driver) noexcept {
     Module& module = module_of(driver);
     if (module.flushing) {
         report(lcdd::info, "morvel: a flush was interrupted; the panel starts again");
-        module.display.bus().control_image = panel::no_control_image;  // the port's control lines unknown
         module.display.forget_panel();
+    }
+    // After a failed write (a board that stalls makes each wait for the system's timeout)
+    // the board is tried again once a second, not at every frame.
+    if (module.display.waiting_to_retry()) {
+        return;
     }
     module.flushing = true;
     if (!module.presence.ready(Clock::now())) {

@@ -58,9 +58,12 @@ public:
     Feed(panel::Display& display, const System& system, Output& output)
         : display_(display), system_(system), output_(output) {}
 
+    // The next try is a retry interval after this one ends (a write to a board that stalls
+    // returns only at the system's timeout), and never before the display would try.
     void attempt() {
+        const bool reached = display_.flush();
         last_try_ = system_.milliseconds_now();
-        if (display_.flush()) {
+        if (reached) {
             if (away_) {
                 tell(output_, {"the board is back"});
             }
@@ -78,7 +81,7 @@ public:
 
     void frame_complete() {
         pending_ = true;
-        if (!away_ || waited() >= retry_ms) {
+        if (!away_ || retry_in_ms() == 0) {
             attempt();
         }
     }
@@ -88,14 +91,17 @@ public:
         if (!away_ || !pending_) {
             return false;
         }
-        const std::uint64_t since = waited();
-        milliseconds = since >= retry_ms ? 0 : static_cast<std::uint32_t>(retry_ms - since);
+        milliseconds = static_cast<std::uint32_t>(retry_in_ms());
         return true;
     }
 
     bool pending() const { return pending_; }
     bool away() const { return away_; }
-    std::uint64_t waited() const { return system_.milliseconds_now() - last_try_; }
+    std::uint64_t retry_in_ms() const {
+        const std::uint64_t since = system_.milliseconds_now() - last_try_;
+        const std::uint64_t own = since >= retry_ms ? 0 : retry_ms - since;
+        return std::max(own, display_.retry_in_ms());
+    }
 
 private:
     panel::Display& display_;
@@ -267,12 +273,10 @@ int run_feed(panel::Display& display, LineReader& reader, const System& system, 
     }
     if (line > 0 || feed.pending()) {
         // The last frame, whole or not: once more when the board was away, after the pause.
-        if (feed.away()) {
-            std::uint32_t due = 0;
-            feed.retry_due_in(due);
-            if (due > 0) {
-                panel::wait_ms(due);
-            }
+        // The system's sleep and its clock may tick apart: wait until the display agrees.
+        std::uint32_t due = 0;
+        while (feed.retry_due_in(due) && due > 0) {
+            panel::wait_ms(due);
         }
         feed.attempt();
     }

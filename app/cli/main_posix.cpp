@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +13,7 @@
 
 #include "board_list.h"
 #include "lcd_tool.h"
+#include "panel_wait.h"
 #include "local_clock.h"
 #include "unopenable_board_udev.h"
 
@@ -52,12 +52,6 @@ public:
         return ready != 0;  // an error says true: read() then tells
     }
 };
-
-std::uint64_t steady_milliseconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
-}
 
 // A standard stream that was closed at the start gets /dev/null in its place, so that no
 // board node the tool opens takes its number and its text. True when standard output was.
@@ -119,7 +113,7 @@ int main(int argc, char** argv) {
     clock::LocalClockLines clock;
     StandardInput input;
     const lcd_tool::System system{clock, board_list::list_supported_boards, board_list::unopenable_board_advice, input,
-                                  steady_milliseconds};
+                                  panel::clock_ms};
     StandardStreams output;
     const int code = lcd_tool::run(std::span<const lcd_tool::Argument>(args, count), system, output);
     std::free(args);

@@ -15,6 +15,7 @@
 #include "board_list.h"
 #include "bounded_text.h"
 #include "lcd_tool.h"
+#include "panel_wait.h"
 #include "local_clock.h"
 
 namespace morvel {
@@ -208,10 +209,6 @@ private:
     static constexpr std::uint32_t pipe_look_ms = 20;
 };
 
-std::uint64_t steady_milliseconds() {
-    return GetTickCount64();
-}
-
 // The arguments after the program's name in UTF-8, then the tool.
 int run_tool(int argc, wchar_t** argv, lcd_tool::Output& output) {
     const std::size_t count = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
@@ -235,7 +232,7 @@ int run_tool(int argc, wchar_t** argv, lcd_tool::Output& output) {
     clock::LocalClockLines clock;
     StandardInput input;
     // Windows lists no interface the user cannot open, so there is nothing more to tell.
-    const lcd_tool::System system{clock, board_list::list_supported_boards, nullptr, input, steady_milliseconds};
+    const lcd_tool::System system{clock, board_list::list_supported_boards, nullptr, input, panel::clock_ms};
     return lcd_tool::run(utf8.view(), system, output);
 }
 

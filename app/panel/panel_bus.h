@@ -26,14 +26,20 @@ struct WriteFailure {
 // report.
 enum class Settling : std::uint8_t { exact, after_clear };
 
+// After a failed write: the window's bus sends the rest of its sequence as it always has;
+// the panel layer's stops there, since a board that stalls makes every write wait for the
+// system's timeout, and forgets the control image, since a board that went away comes back
+// with its port latches cleared.
+enum class OnFailure : std::uint8_t { go_on, stop };
+
 class PanelBus {
 public:
     // The board the library has selected, never selected here: the window's, whose call
     // sequence is the library's calls of the program and nothing more.
     PanelBus() = default;
     // Board `row` of the library's table, selected before each flush or start.
-    explicit PanelBus(std::int32_t row, Settling settling = Settling::after_clear)
-        : row_(row), has_row_(true), settling_(settling) {}
+    explicit PanelBus(std::int32_t row, Settling settling = Settling::after_clear, OnFailure on_failure = OnFailure::stop)
+        : row_(row), has_row_(true), settling_(settling), on_failure_(on_failure) {}
 
     bool has_row() const { return has_row_; }
     std::int32_t row() const { return row_; }
@@ -44,8 +50,10 @@ public:
     // uio_seldev to this bus's row, when it has one.
     void select_row() const;
 
-    // One report, uio_out; a failure is kept.
-    void out(std::int32_t port, std::int32_t value, std::int32_t extended);
+    // One report, uio_out; a failure is kept. False when it did not reach the board, or was
+    // not sent: a stopping bus sends nothing more once a write failed, until the failure is
+    // forgotten.
+    bool out(std::int32_t port, std::int32_t value, std::int32_t extended);
     bool failed() const { return failure_.happened; }
     const WriteFailure& failure() const { return failure_; }
     void forget_failure() { failure_ = {}; }
@@ -70,6 +78,7 @@ private:
     std::int32_t row_ = 0;
     bool has_row_ = false;
     Settling settling_ = Settling::exact;
+    OnFailure on_failure_ = OnFailure::go_on;
     std::int16_t delay_mult_ = 1;
     WriteFailure failure_{};
 };

@@ -6,6 +6,7 @@
 #include "panel_driver.h"
 #include "panel_glyphs.h"
 #include "panel_script.h"
+#include "panel_wait.h"
 
 namespace morvel::panel {
 namespace {
@@ -206,10 +207,19 @@ Cursor Display::effective_cursor() const {
 void Display::forget_panel() {
     reconnect_needed_ = true;
     start_needed_ = true;
-    shown_known_ = false;
-    glyph_shown_known_.fill(false);
-    cursor_shown_known_ = false;
-    counter_ = Counter::unknown;
+    rewrite_all();
+}
+
+std::uint64_t Display::retry_in_ms() const {
+    const std::uint64_t since = clock_ms() - failed_at_ms_;
+    return failed_ && since < retry_interval_ms ? retry_interval_ms - since : 0;
+}
+
+bool Display::failed_flush() {
+    forget_panel();
+    failed_ = true;
+    failed_at_ms_ = clock_ms();
+    return false;
 }
 
 void Display::rewrite_all() {
@@ -221,22 +231,27 @@ void Display::rewrite_all() {
 }
 
 bool Display::flush() {
-    bus_.forget_failure();
     planned_reports_ = 0;
+    if (waiting_to_retry()) {
+        return false;
+    }
+    failed_ = false;
+    bus_.forget_failure();
     if (reconnect_needed_) {
         if (!link_.reconnect(bus_)) {
-            return false;
+            return false;  // how often to look for a board that is away is the link's
         }
         reconnect_needed_ = false;
     }
     bus_.select_row();
     if (start_needed_) {
         // The driver's init clears the panel, leaves the counter at 0x00 and the cursor
-        // off; CGRAM keeps whatever it held.
+        // off; CGRAM keeps whatever it held. A board back from an unplug has its port
+        // latches cleared: the start writes the control image whatever the bus last sent.
+        bus_.control_image = no_control_image;
         panel_script::start(bus_);
         if (bus_.failed()) {
-            forget_panel();
-            return false;
+            return failed_flush();
         }
         start_needed_ = false;
         shown_.fill(blank);
@@ -249,8 +264,7 @@ bool Display::flush() {
     }
     send_plan();
     if (bus_.failed()) {
-        forget_panel();
-        return false;
+        return failed_flush();
     }
     return true;
 }

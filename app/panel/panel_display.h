@@ -28,6 +28,8 @@ protected:
 };
 
 inline constexpr int custom_slots = 8;
+// The least time between a failed flush and the next try.
+inline constexpr std::uint64_t retry_interval_ms = 1000;
 inline constexpr int glyph_rows = 8;
 using GlyphRows = std::array<std::uint8_t, glyph_rows>;  // bit 4 the leftmost dot
 
@@ -104,10 +106,17 @@ public:
     void set_cursor(Cursor cursor, int column, int line);
 
     // Sends what differs between the wanted frame and the panel, in the fewest reports
-    // the panel's state allows. True when every write reached the board; false forgets
-    // what the panel shows, and the next flush finds the board again, starts the panel and
-    // writes the custom characters and the whole frame.
+    // the panel's state allows. True when every write reached the board. A failed write
+    // ends the flush (or the panel start) there, and forgets what the panel shows: the
+    // next flush finds the board again, starts the panel and writes the custom characters
+    // and the whole frame. That next try comes at most once a retry interval: a flush
+    // sooner after a failed write sends nothing and is false. How often a board that is
+    // away is looked for is the link's to decide.
     bool flush();
+    // A failed write was less than a retry interval ago (the panel clock's, panel_wait.h).
+    bool waiting_to_retry() const { return retry_in_ms() > 0; }
+    // How long until a flush may try the board again: 0 when it may now.
+    std::uint64_t retry_in_ms() const;
     // The reports the latest flush planned for the frame (its start not counted).
     int planned_reports() const { return planned_reports_; }
 
@@ -127,6 +136,8 @@ private:
     enum class Counter : std::uint8_t { unknown, ddram, cgram };
 
     void send_plan();
+    // Notes a failed write and forgets the panel; false.
+    bool failed_flush();
     bool slot_in_use(int slot) const;
     // A slot showing `rows` for a bar or icon: one that already holds them, else a free one;
     // -1 when all eight are taken in this frame.
@@ -139,6 +150,8 @@ private:
     BoardLink& link_;
     PanelBus bus_;
     bool reconnect_needed_ = false;
+    bool failed_ = false;
+    std::uint64_t failed_at_ms_ = 0;
     bool start_needed_ = false;
     bool shown_known_ = false;
     std::array<std::uint8_t, max_cells> wanted_{};

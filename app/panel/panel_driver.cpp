@@ -56,11 +56,13 @@ std::int16_t flag(std::int16_t bit, std::int16_t on) {
 }  // namespace
 
 void lcd_transfer(PanelBus& bus, std::int16_t value, std::int16_t control_image, std::int16_t select_mask) {
+    // The image is the bus's before the write: a bus that forgets it on a failed write
+    // leaves it unknown then.
     if (control_image != bus.control_image) {
+        bus.control_image = control_image;
         bus.out(control_port, control_image, plain);
     }
     bus.out(extended_code(select_mask), value, extended);
-    bus.control_image = control_image;
 }
 
 std::int16_t lcd_control_image(const PanelBus& bus, std::int16_t register_select) {

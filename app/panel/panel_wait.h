@@ -1,5 +1,7 @@
-// The platform's wait, for the pauses of the panel start: the system's sleep, or the
-// simulated bus's record of it (a link-time seam).
+// The platform's side of the panel (a link-time seam): the pauses of the panel start, a
+// steady clock for the display's pace of retries, and the system's reason for a failed
+// write. The system's sleep, monotonic clock and error, or the simulated bus's record and
+// its clock, which moves only by the waits it records and a test's word.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +9,8 @@
 namespace morvel::panel {
 
 void wait_ms(std::uint32_t milliseconds);
+// Milliseconds from some fixed moment, never going back.
+std::uint64_t clock_ms();
 
 // The system's reason for the call that failed last, read right after a transfer failed
 // (errno on Linux, where libtessel.so leaves it as the system set it), and its words; 0

@@ -16,3 +16,7 @@ const char* morvel::panel::system_error_text(int) {
 void morvel::panel::wait_ms(std::uint32_t milliseconds) {
     ::Sleep(milliseconds);
 }
+
+std::uint64_t morvel::panel::clock_ms() {
+    return ::GetTickCount64();
+}

@@ -15,6 +15,7 @@
 #include "panel_display.h"
 #include "panel_geometry.h"
 #include "panel_text.h"
+#include "panel_wait.h"
 
 namespace py = pybind11;
 using namespace morvel;
@@ -74,14 +75,12 @@ public:
     bool wait(std::uint32_t) override { return true; }
 };
 
-std::uint64_t no_clock() { return 0; }
-
 // One board taken for one panel: found, locked, found again after a failed write.
 struct Session {
     NoLines lines;
     NoInput input;
     Messages messages;
-    lcd_tool::System system{lines, board_list::list_supported_boards, nullptr, input, no_clock};
+    lcd_tool::System system{lines, board_list::list_supported_boards, nullptr, input, panel::clock_ms};
     lcd_tool::BoardSession board{system, messages};
 };
 
@@ -505,8 +504,9 @@ lit to fraction (0.0 to 1.0) in fifths of a cell. Only the lit cells are written
 lit to fraction (0.0 to 1.0) in eighths of a cell. Only the lit cells are written.)")
         .def("flush", &Panel::flush, R"(Sends what differs between the frame and the panel.
 
-True when it reached the board. After False (the board pulled out) the next flush
-finds the board again, starts the panel and writes the whole frame.)")
+True when it reached the board. After False (the board pulled out) the next try,
+at most once a second (a flush sooner is False and sends nothing), finds the board
+again, starts the panel and writes the whole frame.)")
         .def_property_readonly("planned_reports", &Panel::planned_reports,
                                "The reports the latest flush planned for the frame (its start not counted).")
         .def_property("auto_flush", &Panel::auto_flush, &Panel::set_auto_flush,

@@ -233,7 +233,8 @@ def test_a_board_pulled_out_and_back_gets_the_whole_frame(mocked_boards):
         assert panel.frame[0] == "still here".ljust(16)
         assert wait_for(lambda: morvel.boards())
         assert morvel.boards()[0].path != old_path
-        assert panel.flush() is True
+        # Tried again at most once a second after the failed write: sooner, False at once.
+        assert wait_for(panel.flush)
         assert boards.lines() == padded("still here", "")
         # The fresh board was started again: its function set came after the re-plug.
         assert 0x38 in boards.instructions()

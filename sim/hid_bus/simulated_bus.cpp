@@ -89,6 +89,7 @@ int SimulatedBus::open_handle_count() const {
 }
 
 void SimulatedBus::record_wait(std::uint32_t milliseconds) {
+    clock_ms_ += milliseconds;
     record({.kind = Step::Kind::wait, .value = milliseconds});
 }
 

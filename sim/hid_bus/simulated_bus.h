@@ -122,6 +122,10 @@ public:
 
     // A wait that did not come through the library (the panel driver's), recorded alike.
     void record_wait(std::uint32_t milliseconds);
+    // The bus's clock: every wait, the library's and the panel's, moves it on, and so does a
+    // test that lets time pass; nothing else does. reset() sets it to 0.
+    std::uint64_t clock_ms() const { return clock_ms_; }
+    void advance_clock(std::uint64_t milliseconds) { clock_ms_ += milliseconds; }
 
     // The seam, as the platform functions forward it.
     tessel::platform::Binding bind();
@@ -188,6 +192,7 @@ private:
     std::function<void(SimulatedBus&)> populate_;
     std::function<void(Step::Kind)> step_hook_;
     Lifetime lifetime_;
+    std::uint64_t clock_ms_ = 0;
 };
 
 }  // namespace sim

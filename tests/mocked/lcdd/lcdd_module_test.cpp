@@ -869,8 +869,26 @@ INSTANTIATE_TEST_SUITE_P(Settings, LcddRefusesSetting,
                              return name;
                          });
 
+// The emulated board behind a mocked node, with the time of each panel transfer.
+struct TimedPanel {
+    TimedPanel() { board.hid().add({.endpoint = timed}); }
+
+    PanelFrame frame(panel::Geometry geometry = panel::default_geometry) {
+        const auto hold = board.hid().hold();
+        return panel_frame(panel->panel(), geometry);
+    }
+
+    MockedBoard board{false};
+    std::shared_ptr<sim::UsbIoBoard> panel = std::make_shared<sim::UsbIoBoard>();
+    std::shared_ptr<TimedBoard> timed = std::make_shared<TimedBoard>(panel);
+};
+
+double milliseconds_between(const Transfer& first, const Transfer& second) {
+    return std::chrono::duration<double, std::milli>(second.at - first.at).count();
+}
+
 // lcdproc's big clock draws its digits through num: read off the panel's dots, they are
-// the time it sent, hours and minutes on two lines, seconds too on four.
+// the time it sent (hours and minutes, and seconds where it finds the room).
 class LcddBigClock : public testing::TestWithParam<panel::Geometry> {};
 
 std::string clock_text(std::time_t at, bool seconds) {
@@ -881,21 +899,33 @@ std::string clock_text(std::time_t at, bool seconds) {
     return text;
 }
 
+// LCDd with the module and lcdproc's big clock (K) as its client.
+struct BigClock {
+    BigClock(const std::string& folder, panel::Geometry geometry)
+        : server(folder, morvel_at(geometry)), lcdproc(client_of(server), folder + "/lcdproc.out") {}
+
+    static std::vector<std::string> client_of(const LcddServer& server) {
+        { LcddClient probe(server.port()); }  // listening
+        return {lcdd_home() + "/usr/bin/lcdproc", "-s", "127.0.0.1", "-p", std::to_string(server.port()), "-f", "K"};
+    }
+
+    LcddServer server;
+    Child lcdproc;
+};
+
 TEST_P(LcddBigClock, DigitsReadOffTheDotsAreTheTimeLcdprocSent) {
     const panel::Geometry geometry = GetParam();
     MockedBoard board;
-    const std::string folder = folder_for_test();
-    LcddServer server(folder, morvel_at(geometry));
-    { LcddClient probe(server.port()); }  // listening
-    Child lcdproc({lcdd_home() + "/usr/bin/lcdproc", "-s", "127.0.0.1", "-p", std::to_string(server.port()), "-f", "K"},
-                  folder + "/lcdproc.out");
-    const bool seconds = geometry.lines == 4;
+    const BigClock clock(folder_for_test(), geometry);
     std::string shown;
     std::vector<std::string> sent;
     EXPECT_TRUE(eventually([&] {
         const std::time_t before = std::time(nullptr);
         shown = read_big_clock(board.frame(geometry));
         const std::time_t after = std::time(nullptr);
+        // Seconds where lcdproc finds the room; their colon blinks, and without it the
+        // reading stops at the minutes.
+        const bool seconds = shown.size() == 8;
         // lcdproc sends the time once a second; LCDd shows it at its next frame.
         sent.clear();
         for (std::time_t at = before - 2; at <= after; ++at) {
@@ -910,6 +940,29 @@ TEST_P(LcddBigClock, DigitsReadOffTheDotsAreTheTimeLcdprocSent) {
         }
         return lines;
     }();
+}
+
+// The clock's shapes stay the same set while its digits change (and the colon comes and
+// goes on two lines): once shown, no custom character is written again.
+TEST_P(LcddBigClock, KeepsItsCustomCharactersWhileTheDigitsChange) {
+    const panel::Geometry geometry = GetParam();
+    TimedPanel panel;
+    const BigClock clock(folder_for_test(), geometry);
+    ASSERT_TRUE(eventually([&] { return read_big_clock(panel.frame(geometry)).find('?') == std::string::npos &&
+                                        !read_big_clock(panel.frame(geometry)).empty(); },
+                           20s));
+    const std::size_t shown = panel.timed->transfers().size();
+    const std::string first = read_big_clock(panel.frame(geometry));
+    ::usleep(3'200'000);
+    const std::vector<Transfer> transfers = panel.timed->transfers();
+    int cgram_sets = 0;
+    int data = 0;
+    for (std::size_t i = shown; i < transfers.size(); ++i) {
+        cgram_sets += !transfers[i].data && (transfers[i].value & 0xC0) == hd44780::set_cgram_address;
+        data += transfers[i].data;
+    }
+    EXPECT_EQ(cgram_sets, 0);
+    EXPECT_GT(data, 0) << "the clock did not change from " << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LcddBigClock,
@@ -992,24 +1045,6 @@ ClientBytes named(ClientBytes bytes, const char* name, std::optional<std::string
 INSTANTIATE_TEST_SUITE_P(Maps, LcddCharMap,
                          testing::Values(latin1_text, panel_codes, named(panel_codes, "None", "none")),
                          [](const testing::TestParamInfo<ClientBytes>& info) { return std::string(info.param.name); });
-
-// The emulated board behind a mocked node, with the time of each panel transfer.
-struct TimedPanel {
-    TimedPanel() { board.hid().add({.endpoint = timed}); }
-
-    PanelFrame frame(panel::Geometry geometry = panel::default_geometry) {
-        const auto hold = board.hid().hold();
-        return panel_frame(panel->panel(), geometry);
-    }
-
-    MockedBoard board{false};
-    std::shared_ptr<sim::UsbIoBoard> panel = std::make_shared<sim::UsbIoBoard>();
-    std::shared_ptr<TimedBoard> timed = std::make_shared<TimedBoard>(panel);
-};
-
-double milliseconds_between(const Transfer& first, const Transfer& second) {
-    return std::chrono::duration<double, std::milli>(second.at - first.at).count();
-}
 
 // The panel's start, as the controller saw it: the waits after each of the three wake-ups
 // and after the clear are DelayMult times their nominal 6, 3 and 2 ms, or longer.

@@ -22,6 +22,7 @@
 #include "library_reset.h"
 #include "fresh_library.h"
 #include "lcd_tool.h"
+#include "panel_wait.h"
 #include "simulated_bus.h"
 #include "usbio_board.h"
 
@@ -100,6 +101,13 @@ std::size_t list_for_test(std::span<board_list::ListedBoard> rows, board_list::O
     return count;
 }
 
+// The tool's clock is the panel's, the simulated bus's: the waits move it, and so do the
+// tests' inputs that let time pass.
+void let_pass(std::uint64_t milliseconds) {
+    sim::SimulatedBus::instance().advance_clock(milliseconds);
+}
+
+// A clock of the tests' own, for the feed's scroll and refresh, moved only by the tests.
 std::uint64_t test_milliseconds = 0;
 std::uint64_t milliseconds_for_test() {
     return test_milliseconds;
@@ -149,7 +157,7 @@ protected:
         tessel::reset_state();  // a new process
         FixedClock clock;
         TextInput text_input(std::move(input), 7, input_fails);
-        const lcd_tool::System system{clock, list_for_test, refused_advice, text_input, milliseconds_for_test};
+        const lcd_tool::System system{clock, list_for_test, refused_advice, text_input, panel::clock_ms};
         CollectedOutput output;
         const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
         const int code = lcd_tool::run(arguments, system, output);
@@ -603,7 +611,6 @@ TEST_F(LcdTool, FeedGoesOnWhileTheBoardIsAway) {
     const auto endpoint = std::make_shared<UnpluggedAfter>(board_, 26);
     endpoint->id = plug_board(endpoint);
     // Each read of input takes a second of the tool's clock, so every frame may try again.
-    test_milliseconds = 0;
     std::string input;
     for (int i = 0; i < 6; ++i) {
         input += "frame " + std::to_string(i) + "\nline\n";
@@ -614,7 +621,7 @@ TEST_F(LcdTool, FeedGoesOnWhileTheBoardIsAway) {
         int reads = 0;
         int id = -1;
         std::ptrdiff_t read(std::span<char> room) override {
-            test_milliseconds += 1000;
+            let_pass(1000);
             if (++reads == 4) {
                 sim::SimulatedBus::instance().plug_back(id);
             }
@@ -629,7 +636,7 @@ TEST_F(LcdTool, FeedGoesOnWhileTheBoardIsAway) {
     input_with_plug.id = endpoint->id;
     tessel::reset_state();
     FixedClock clock;
-    const lcd_tool::System system{clock, list_for_test, nullptr, input_with_plug, milliseconds_for_test};
+    const lcd_tool::System system{clock, list_for_test, nullptr, input_with_plug, panel::clock_ms};
     CollectedOutput output;
     std::vector<std::string> args = {"feed"};
     const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
@@ -650,7 +657,7 @@ TEST_F(LcdTool, FeedWithTheBoardGoneForGood) {
 }
 
 // While the board is away, lines keep coming five a second; the feed looks for the board
-// at most once a second of its clock, not at every frame.
+// at most once a second of the panel clock, not at every frame.
 TEST_F(LcdTool, FeedLooksForAnAwayBoardOnceASecond) {
     const auto endpoint = std::make_shared<UnpluggedAfter>(board_, 30);
     endpoint->id = plug_board(endpoint);
@@ -661,7 +668,7 @@ TEST_F(LcdTool, FeedLooksForAnAwayBoardOnceASecond) {
             if (next == lines.size()) {
                 return 0;
             }
-            test_milliseconds += 200;  // a line every 200 ms
+            let_pass(200);  // a line every 200 ms
             const std::string& line = lines[next++];
             std::copy(line.begin(), line.end(), room.data());
             return static_cast<std::ptrdiff_t>(line.size());
@@ -671,10 +678,9 @@ TEST_F(LcdTool, FeedLooksForAnAwayBoardOnceASecond) {
     for (int i = 0; i < 60; ++i) {
         input.lines.push_back("line " + std::to_string(i) + "\n");
     }
-    test_milliseconds = 0;
     tessel::reset_state();
     FixedClock clock;
-    const lcd_tool::System system{clock, list_for_test, nullptr, input, milliseconds_for_test};
+    const lcd_tool::System system{clock, list_for_test, nullptr, input, panel::clock_ms};
     CollectedOutput output;
     std::vector<std::string> args = {"feed"};
     const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());

@@ -28,6 +28,10 @@ extern "C" int32_t TESSEL_CALL uio_seldev(int32_t row, int32_t, int32_t, int32_t
     return 0;
 }
 
+std::uint64_t morvel::panel::clock_ms() {
+    return 0;
+}
+
 void morvel::panel::wait_ms(std::uint32_t milliseconds) {
     recorded_calls().push_back(BoardCall::wait(static_cast<std::int32_t>(milliseconds)));
 }

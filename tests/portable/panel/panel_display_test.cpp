@@ -597,17 +597,26 @@ TEST_F(PanelDisplay, ABoardUnpluggedInTheMiddleOfAFlushShowsTheFrameAgainAfterOn
     });
     EXPECT_FALSE(display->flush());
     bus().set_step_hook(nullptr);
+    EXPECT_EQ(writes, 5) << "the flush stops at its failed write";
 
-    // Still away: the flush tries to find the board, and sends nothing.
+    // Within the second after: nothing sent, the board not looked for.
     sent();
+    bus().advance_clock(999);
+    EXPECT_TRUE(display->waiting_to_retry());
+    EXPECT_FALSE(display->flush());
+    EXPECT_EQ(link_.calls, 0);
+
+    // A second later, still away: the flush tries to find the board, and sends nothing.
+    bus().advance_clock(1);
     EXPECT_FALSE(display->flush());
     EXPECT_EQ(link_.calls, 1);
     EXPECT_EQ(sent(), std::vector<Report>{});
 
-    // Back, and the panel powered up afresh.
+    // Back, and the panel powered up afresh; a second after the last try.
     board_->panel().reset();
     board_->panel().write_instruction(0x3F);  // garbage left by the power cycle: some modes
     bus().plug_back(board_id_);
+    bus().advance_clock(1000);
     EXPECT_TRUE(display->flush());
     EXPECT_EQ(link_.calls, 2);
     expect_panel_shows(panel(), *display, glyphs, Cursor::off, 0, 0, "after the board came back");

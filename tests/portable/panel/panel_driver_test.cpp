@@ -217,3 +217,24 @@ TEST_F(PanelDriverTest, FailedBoardWritesDoNotStopTheDriver) {
 }
 
 }  // namespace
+
+namespace {
+
+// The recorder fails every write. The panel layer's bus stops at the first, and leaves the
+// control image unknown, so the next transfer writes it again; the window's bus (the
+// fixture's) sends its whole sequence, as the tests above show.
+TEST_F(PanelDriverTest, AFailedWriteStopsAPanelLayerBusAndLeavesItsImageUnknown) {
+    PanelBus layer(0);
+    lcd_locate(layer, 0, 1);
+    lcd_print(layer, "AB");
+    EXPECT_EQ(take_calls(), Calls{port1(8)});
+    EXPECT_TRUE(layer.failed());
+    EXPECT_EQ(layer.control_image, no_control_image);
+
+    layer.forget_failure();
+    lcd_print(layer, "C");
+    EXPECT_EQ(take_calls(), Calls{port1(9)});
+    EXPECT_EQ(layer.control_image, no_control_image);
+}
+
+}  // namespace
