@@ -27,10 +27,17 @@ void violated(const char* what, int column, int line) {
     std::abort();
 }
 
-EmulatedBoard::EmulatedBoard(panel::Geometry geometry) : board(std::make_shared<sim::UsbIoBoard>()) {
+EmulatedBoard::EmulatedBoard(panel::Geometry glass) : geometry(glass), board(std::make_shared<sim::UsbIoBoard>()) {
     test_support::load_library_afresh();
     board->panel().set_glass(geometry.columns, geometry.lines);
     id = bus().plug({.vendor_id = 0x1352, .product_id = 0x0100, .endpoint = board});
+}
+
+void EmulatedBoard::plug_back_powered_afresh() {
+    board = std::make_shared<sim::UsbIoBoard>();
+    board->panel().set_glass(geometry.columns, geometry.lines);
+    bus().setup(id).endpoint = board;
+    bus().plug_back(id);
 }
 
 panel::Geometry geometry_from(Input& in) {
@@ -54,7 +61,6 @@ void CallPlayer::play(Input& in, PanelUnderTest& panel) {
         case 9:
             if (panel.survives_cuts()) {
                 panel.forget();
-                start_due_ = true;
             }
             break;
         case 10:
@@ -183,7 +189,16 @@ void CallPlayer::cursor(Input& in, PanelUnderTest& panel) {
     panel.cursor(cursor_, cursor_column_, cursor_line_);
 }
 
+// A display tries again at most once a second of its clock after a failed flush: each
+// flush since is that much later.
+void CallPlayer::wait_to_retry() const {
+    if (retrying_) {
+        bus().advance_clock(panel::retry_interval_ms);
+    }
+}
+
 void CallPlayer::flush(PanelUnderTest& panel) {
+    wait_to_retry();
     if (away_ > 0) {
         const std::size_t before = reports();
         if (panel.flush()) {
@@ -193,15 +208,14 @@ void CallPlayer::flush(PanelUnderTest& panel) {
             violated("a flush with the board away that sent reports");
         }
         if (--away_ == 0) {
-            board_.board->panel().reset();  // back, powered up afresh
-            bus().plug_back(board_.id);
+            board_.plug_back_powered_afresh();
         }
         return;
     }
     if (!panel.flush()) {
         violated("a flush with the board there that reports failure");
     }
-    start_due_ = false;
+    retrying_ = false;
     check_panel();
     const std::size_t before = reports();
     if (!panel.flush() || reports() != before) {
@@ -209,15 +223,13 @@ void CallPlayer::flush(PanelUnderTest& panel) {
     }
 }
 
-// The board is pulled out only in flushes that find the panel started: a start cut short
-// leaves the board's port-1 latch as the display does not know it, and the next start,
-// which omits a control image it believes sent, reaches a panel that ignores it.
 void CallPlayer::cut_flush(Input& in, PanelUnderTest& panel) {
-    if (away_ > 0 || !panel.survives_cuts() || start_due_) {
+    if (away_ > 0 || !panel.survives_cuts()) {
         return flush(panel);
     }
     const int write = in.byte() % 64 + 1;
     const int away = in.byte() % 3 + 1;
+    wait_to_retry();
     int writes = 0;
     bool cut = false;
     bus().set_step_hook([&](sim::Step::Kind kind) {
@@ -235,11 +247,11 @@ void CallPlayer::cut_flush(Input& in, PanelUnderTest& panel) {
         check_panel();
         return;
     }
-    start_due_ = true;
     if (flushed) {
         violated("a flush whose board went away that reports success");
     }
     away_ = away;
+    retrying_ = true;
 }
 
 void CallPlayer::expect_rom(const PanelUnderTest& panel, int column, int line, std::uint8_t code, const char* what) {

@@ -75,6 +75,10 @@ protected:
 // The library as loaded, over a simulated bus with one emulated board of this glass.
 struct EmulatedBoard {
     explicit EmulatedBoard(panel::Geometry geometry);
+    // Back after an unplug, as a real board comes back: ports 0, the panel not started.
+    void plug_back_powered_afresh();
+
+    panel::Geometry geometry;
     std::shared_ptr<sim::UsbIoBoard> board;
     int id = -1;
 };
@@ -97,6 +101,7 @@ private:
     void bar(Input& in, PanelUnderTest& panel, bool vertical);
     void icon(Input& in, PanelUnderTest& panel);
     void cursor(Input& in, PanelUnderTest& panel);
+    void wait_to_retry() const;
     void flush(PanelUnderTest& panel);
     void cut_flush(Input& in, PanelUnderTest& panel);
 
@@ -108,8 +113,8 @@ private:
 
     fuzz_model::DisplayModel model_;
     EmulatedBoard& board_;
-    int away_ = 0;
-    bool start_due_ = true;  // the next flush starts the panel
+    int away_ = 0;         // flushes until the board is back
+    bool retrying_ = false;  // since a failed flush, until one succeeds
     panel::Cursor cursor_ = panel::Cursor::off;
     int cursor_column_ = 0;
     int cursor_line_ = 0;
