@@ -129,16 +129,6 @@ std::uint64_t panel_clock_ms = 0;
 
 }  // namespace
 
-void morvel::panel::clear_system_error() {}
-
-int morvel::panel::last_system_error() {
-    return 0;
-}
-
-const char* morvel::panel::system_error_text(int) {
-    return "";
-}
-
 void morvel::panel::wait_ms(std::uint32_t milliseconds) {
     bench::counts.waited_ms += milliseconds;
     panel_clock_ms += milliseconds;

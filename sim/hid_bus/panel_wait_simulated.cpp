@@ -3,17 +3,6 @@
 #include "panel_wait.h"
 #include "simulated_bus.h"
 
-// The simulated bus fails without a system reason.
-void morvel::panel::clear_system_error() {}
-
-int morvel::panel::last_system_error() {
-    return 0;
-}
-
-const char* morvel::panel::system_error_text(int) {
-    return "";
-}
-
 void morvel::panel::wait_ms(std::uint32_t milliseconds) {
     sim::SimulatedBus::instance().record_wait(milliseconds);
 }

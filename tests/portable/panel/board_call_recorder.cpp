@@ -35,14 +35,3 @@ std::uint64_t morvel::panel::clock_ms() {
 void morvel::panel::wait_ms(std::uint32_t milliseconds) {
     recorded_calls().push_back(BoardCall::wait(static_cast<std::int32_t>(milliseconds)));
 }
-
-// The recorder's writes fail without a system reason.
-void morvel::panel::clear_system_error() {}
-
-int morvel::panel::last_system_error() {
-    return 0;
-}
-
-const char* morvel::panel::system_error_text(int) {
-    return "";
-}
