@@ -11,16 +11,19 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "mocked_hid.h"
+#include "started_program.h"
 #include "panel_frames.h"
 #include "usbio_board.h"
 
@@ -69,35 +72,35 @@ public:
         err_path_ = base + ".err";
         // Close-on-exec: a later run must not hold this one's input open.
         int input[2];
-        int error[2];
-        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(error, O_CLOEXEC) != 0) {
+        if (::pipe2(input, O_CLOEXEC) != 0) {
             throw std::runtime_error("pipe");
         }
+        int err = -1;
         if (streams.error_reader_gone) {
-            ::close(error[0]);
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(streams.input_path.empty() ? input[0] : ::open(streams.input_path.c_str(), O_RDONLY), STDIN_FILENO);
-            ::close(input[0]);
-            ::close(input[1]);
-            const int out = ::open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = streams.error_reader_gone ? error[1]
-                                                      : ::open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(err, STDERR_FILENO);
-            std::vector<char*> argv{const_cast<char*>(MORVEL_LCD)};
-            for (std::string& arg : args) {
-                argv.push_back(arg.data());
+            int error[2];
+            if (::pipe2(error, O_CLOEXEC) != 0) {
+                throw std::runtime_error("pipe");
             }
-            argv.push_back(nullptr);
-            ::execv(MORVEL_LCD, argv.data());
-            std::_Exit(127);
-        }
-        ::close(input[0]);
-        ::close(error[1]);
-        if (!streams.error_reader_gone) {
             ::close(error[0]);
+            err = error[1];
+        } else {
+            err = ::open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        }
+        const int from = streams.input_path.empty() ? input[0] : ::open(streams.input_path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int out = ::open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        std::vector<std::string> argv{MORVEL_LCD};
+        argv.insert(argv.end(), args.begin(), args.end());
+        pid_ = mocked::start_program(argv, {.input = from, .output = out, .error = err});
+        const int start_error = errno;
+        ::close(input[0]);
+        if (from != input[0]) {
+            ::close(from);
+        }
+        ::close(out);
+        ::close(err);
+        if (pid_ < 0) {
+            ::close(input[1]);
+            throw std::runtime_error(std::string("cannot start " MORVEL_LCD ": ") + std::strerror(start_error));
         }
         input_ = input[1];
     }
@@ -133,7 +136,7 @@ public:
         if (!finished_) {
             int status = 0;
             ::waitpid(pid_, &status, 0);
-            code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            code_ = mocked::exit_code(status);
             finished_ = true;
         }
         return code_;

@@ -9,10 +9,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "started_program.h"
 
 namespace lcdd_test {
 namespace {
@@ -58,10 +61,6 @@ int fresh_output(const std::string& path) {
     return file;
 }
 
-int decoded(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 }  // namespace
 
 std::string lcdd_home() {
@@ -105,18 +104,13 @@ LcddServer::LcddServer(std::string folder, const ServerOptions& options) : folde
     // would answer the test's waits for a server that has not started yet.
     const int out = fresh_output(folder_ + "/stdout");
     const int err = fresh_output(folder_ + "/stderr");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        // A file is block-buffered and no signal flushes it: the frames need line buffering.
-        ::execlp("stdbuf", "stdbuf", "-oL", server.c_str(), "-c", config.c_str(), "-f", static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
+    // A file is block-buffered and no signal flushes it: the frames need line buffering.
+    pid_ = mocked::start_program({"stdbuf", "-oL", server, "-c", config, "-f"}, {.output = out, .error = err});
+    const int error = errno;
     ::close(out);
     ::close(err);
     if (pid_ < 0) {
-        throw std::runtime_error("fork failed");
+        throw std::runtime_error("cannot start " + server + ": " + std::strerror(error));
     }
 }
 
@@ -136,7 +130,7 @@ std::optional<int> LcddServer::exit_status(std::chrono::milliseconds wait) {
     if (!status_) {
         int status = 0;
         if (eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, wait)) {
-            status_ = decoded(status);
+            status_ = mocked::exit_code(status);
         }
     }
     return status_;
@@ -151,38 +145,27 @@ int LcddServer::stop() {
         ::kill(pid_, SIGKILL);
         int status = 0;
         ::waitpid(pid_, &status, 0);
-        status_ = decoded(status);
+        status_ = mocked::exit_code(status);
     }
     return *status_;
 }
 
 Child::Child(const std::vector<std::string>& argv, const std::string& output_file, bool input) {
-    std::vector<char*> arguments;
-    for (const std::string& argument : argv) {
-        arguments.push_back(const_cast<char*>(argument.c_str()));
-    }
-    arguments.push_back(nullptr);
     int pipe_ends[2] = {-1, -1};
     if (input && ::pipe2(pipe_ends, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
     const int out = fresh_output(output_file);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        const int in = input ? pipe_ends[0] : ::open("/dev/null", O_RDONLY);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-        ::execvp(arguments[0], arguments.data());
-        std::_Exit(127);
-    }
+    pid_ = mocked::start_program(argv, {.input = input ? pipe_ends[0] : mocked::null_device, .output = out, .error = out});
+    const int error = errno;
     ::close(out);
     if (input) {
         ::close(pipe_ends[0]);
         input_ = pipe_ends[1];
     }
     if (pid_ < 0) {
-        throw std::runtime_error("fork failed");
+        close_input();
+        throw std::runtime_error("cannot start " + argv.front() + ": " + std::strerror(error));
     }
 }
 
@@ -203,7 +186,7 @@ std::optional<int> Child::exit_status(std::chrono::milliseconds wait) {
     if (!status_) {
         int status = 0;
         if (eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, wait)) {
-            status_ = decoded(status);
+            status_ = mocked::exit_code(status);
         }
     }
     return status_;

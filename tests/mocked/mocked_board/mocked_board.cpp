@@ -22,6 +22,7 @@
 #include "mocked_hid.h"
 #include "panel_geometry.h"
 #include "panel_state_text.h"
+#include "started_program.h"
 #include "under_umockdev.h"
 #include "usbio_board.h"
 
@@ -251,13 +252,16 @@ const char* parse(int argc, char** argv, Options& options) {
     return "no command";
 }
 
-// The command in a process of its own, or -1 when it cannot be started.
+// The command in a process of its own, or -1 when it cannot be run (said on standard
+// error, as a shell says it).
 pid_t start(char** command) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execvp(command[0], command);
+    std::vector<std::string> argv;
+    for (char** argument = command; *argument != nullptr; ++argument) {
+        argv.emplace_back(*argument);
+    }
+    const pid_t child = mocked::start_program(argv);
+    if (child < 0) {
         std::fprintf(stderr, "mocked-board: %s: %s\n", command[0], std::strerror(errno));
-        std::_Exit(127);
     }
     return child;
 }
@@ -273,7 +277,7 @@ std::optional<int> ended(pid_t child, bool wait_for_it) {
     if (waited != child) {
         return 2;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return mocked::exit_code(status);
 }
 
 std::string trace_line(const mocked::Bytes& report) {
@@ -412,7 +416,7 @@ int main(int argc, char** argv) {
 
     const pid_t child = start(options.command);
     if (child < 0) {
-        return usage("cannot start the command");
+        return 127;
     }
     // The watched board's pull and re-plug, as the command runs.
     std::optional<std::chrono::steady_clock::time_point> pulled;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "started_program.h"
+
 namespace mocked {
 namespace {
 
@@ -21,13 +23,6 @@ constexpr const char* marker = "MOCKED_HID_TESTBED_HOME";
 
 int remove_entry(const char* path, const struct stat*, int, FTW*) {
     return std::remove(path);
-}
-
-int exit_status(int wait_status) {
-    if (WIFEXITED(wait_status)) {
-        return WEXITSTATUS(wait_status);
-    }
-    return 128 + (WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0);
 }
 
 }  // namespace
@@ -59,7 +54,7 @@ std::optional<int> rerun_under_umockdev(char** argv) {
     int status = 0;
     const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
     ::nftw(home.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-    return waited ? exit_status(status) : 1;
+    return waited ? exit_code(status) : 1;
 }
 
 }  // namespace mocked
