@@ -289,8 +289,8 @@ TEST_F(BoardListTest, OneWalkFindsWhatTwoWalksFind) {
         EXPECT_EQ(one.why, two.why);
         EXPECT_EQ(one.obstacle_path, two.obstacle_path);
         EXPECT_EQ(one.library_rows, two.library_rows);
-        EXPECT_TRUE(together.matches());
         const bool bound = c.binding == Binding::bound;
+        EXPECT_EQ(together.matches(), bound);
         EXPECT_EQ(one.list_opens, bound ? 1u : 0u);
         EXPECT_EQ(two.list_opens, bound ? 2u : 0u);
         EXPECT_EQ(2 * one.member_opens, two.member_opens);
@@ -299,12 +299,18 @@ TEST_F(BoardListTest, OneWalkFindsWhatTwoWalksFind) {
             SCOPED_TRACE(row);
             bus().clear_steps();
             uio_seldev(row, 0, 0, 0);
-            ASSERT_EQ(uio_out(0, 0x40, 0, 0), 0);
+            const board_list::ListedBoard& listed = *together.listed_row(row);
+            // A board whose lengths could not be read keeps its row, which carries nothing.
+            const bool carries = listed.output_length > 0;
+            ASSERT_EQ(uio_out(0, 0x40, 0, 0), carries ? 0 : -1);
             const std::vector<Step> writes = bus().steps_of(Step::Kind::write);
-            ASSERT_EQ(writes.size(), 1u);
+            ASSERT_EQ(writes.size(), carries ? 1u : 0u);
+            if (!carries) {
+                continue;
+            }
             // The simulated bus gives every member its path as its identity, even one
             // whose path cannot be had.
-            EXPECT_EQ(bus().path_of(writes[0].interface_id), std::string(together.listed_row(row)->identity_text()));
+            EXPECT_EQ(bus().path_of(writes[0].interface_id), std::string(listed.identity_text()));
         }
         uio_free(0, 0, 0, 0);
     }
