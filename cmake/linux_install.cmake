@@ -45,8 +45,8 @@ install(CODE "
 # Stripped, as the Windows binaries ship; `cmake --install` strips only when asked.
 install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 
-# The path from the installed programs' folder to another install folder, for a runpath
-# or a path a program finds relative to itself.
+# The path from the installed programs' folder to another install folder, for a path a
+# program finds relative to itself.
 function(morvel_path_from_bindir variable folder)
   if(IS_ABSOLUTE "${folder}")
     set(${variable} "${folder}" PARENT_SCOPE)
@@ -54,20 +54,6 @@ function(morvel_path_from_bindir variable folder)
     file(RELATIVE_PATH relative /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${folder})
     set(${variable} "${relative}" PARENT_SCOPE)
   endif()
-endfunction()
-
-# A program installed into CMAKE_INSTALL_BINDIR that finds libtessel.so.1 relative to
-# itself, so the install works from any prefix, and in the build tree beside itself. One
-# runpath serves both places: when the two differ, CMake writes the install one over the
-# build one and pads the build one with empty entries, which make the loader search the
-# current folder.
-function(morvel_installed_program target)
-  morvel_path_from_bindir(to_libdir ${CMAKE_INSTALL_LIBDIR})
-  if(NOT IS_ABSOLUTE "${to_libdir}")
-    set(to_libdir "$ORIGIN/${to_libdir}")
-  endif()
-  set_target_properties(${target} PROPERTIES INSTALL_RPATH "${to_libdir}:$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
-  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
 add_custom_target(uninstall

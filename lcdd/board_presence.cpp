@@ -16,8 +16,12 @@ constexpr std::string_view refused_advice = "install 61-morvel-lcdd.rules with L
 
 bool BoardPresence::discover(Clock::time_point now) {
     last_look_ = now;
-    // uio_find closes the rows of an earlier discovery before it opens the boards again.
-    board_list::find_boards(system_.list, boards_);
+    // Discovery closes the rows of an earlier one before it opens the boards again.
+    if (system_.find_boards != nullptr) {
+        system_.find_boards(boards_);
+    } else {
+        board_list::find_boards(nullptr, boards_);
+    }
     // The row of Board= at first; once a board was taken, only that board again, in
     // whichever row it comes back (a board that moved up into its row is another's).
     row_ = taken_before_ ? boards_.row_of(taken_) : board_;
@@ -32,11 +36,11 @@ bool BoardPresence::discover(Clock::time_point now) {
 
 bool BoardPresence::take_lock() {
     node_ = {};
-    if (system_.list == nullptr) {
+    if (system_.find_boards == nullptr) {
         return true;
     }
-    // A board plugged or pulled between the two listings: the rows are not the library's,
-    // and the next look finds them again.
+    // A board plugged or pulled between two walks: the rows are not the library's, and the
+    // next look finds them again.
     const board_list::ListedBoard* listed = boards_.listed_row(row_);
     if (listed == nullptr) {
         return false;

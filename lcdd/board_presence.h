@@ -24,7 +24,7 @@ using Teller = void (*)(int level, const char* message);
 // LCDd waits while morvel-lcd does) and for telling that the board is still there, and
 // why a board is not found. Null: none of these.
 struct SystemBoards {
-    board_list::Lister list = nullptr;
+    board_list::Discovery find_boards = nullptr;
 };
 
 class BoardPresence final : public panel::BoardLink {

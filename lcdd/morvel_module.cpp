@@ -47,7 +47,7 @@ void tell(int level, const char* message) {
 
 struct Module {
     Module(const lcdd::Settings& settings)
-        : presence(settings.board, tell, {morvel::board_list::list_supported_boards}),
+        : presence(settings.board, tell, {morvel::board_list::find_in_one_walk}),
           display(settings.geometry, presence, panel::PanelBus(settings.board)),
           latin1(settings.latin1),
           refresh(std::chrono::milliseconds(settings.refresh_ms)) {

@@ -19,10 +19,13 @@ bool load_hid() {
 }
 
 // Opens the member at index and takes it into the next row if it is a supported board.
-Member admit_member(platform::InterfaceWalk* list, std::uint32_t index) {
+Member admit_member(platform::InterfaceWalk* list, std::uint32_t index, const WalkWatcher* watcher) {
     platform::DeviceHandle handle = nullptr;
     const Member member = platform::open_member(list, index, handle);
     if (member != Member::opened) {
+        if (member != Member::none && watcher != nullptr && watcher->not_opened != nullptr) {
+            watcher->not_opened(watcher->context, list, index, member);
+        }
         return member;
     }
     platform::DeviceIds ids;
@@ -32,15 +35,18 @@ Member admit_member(platform::InterfaceWalk* list, std::uint32_t index) {
     }
     state.device_handles[static_cast<std::size_t>(state.device_count)] = handle;
     ++state.device_count;
+    if (watcher != nullptr && watcher->taken != nullptr) {
+        watcher->taken(watcher->context, list, index, handle, ids);
+    }
     return member;
 }
 
 // The walk ends at the first index with no member, or once the table is full: interfaces
 // listed after the last row are not opened at all.
-std::int32_t enum_devices() {
+std::int32_t enum_devices(const WalkWatcher* watcher) {
     platform::InterfaceWalk* list = platform::open_interface_list();
     for (std::uint32_t index = 0; state.device_count < max_devices; ++index) {
-        if (admit_member(list, index) == Member::none) {
+        if (admit_member(list, index, watcher) == Member::none) {
             break;
         }
     }
@@ -68,7 +74,7 @@ void close_devices() {
 
 }  // namespace
 
-std::int32_t find_devices() {
+std::int32_t find_devices(const WalkWatcher* watcher) {
     // Rows of an earlier discovery are closed first, so repeated discoveries leak no handles.
     close_devices();
     state.device_count = 0;
@@ -80,7 +86,7 @@ std::int32_t find_devices() {
         }
         state.hid_bound = true;
     }
-    if (enum_devices() == 0) {
+    if (enum_devices(watcher) == 0) {
         return -2;
     }
     read_device_caps();

@@ -72,8 +72,8 @@ struct Boards {
     std::int32_t rows = 0;
 
     // The listing's rows are the library's only when both admitted as many boards: a board
-    // plugged between the two walks, or a library that walks another bus (the virtual
-    // board), leaves the paths unknown.
+    // plugged between two walks, or a library that walks another bus (the virtual board),
+    // leaves the paths unknown.
     bool matches() const { return rows >= 0 && static_cast<std::int32_t>(listed_count) == rows; }
     // The listing's row for the library's row, or null when the listing does not match.
     const ListedBoard* listed_row(std::int32_t row) const;
@@ -91,5 +91,18 @@ ListedBoard lock_target(const Boards& boards, std::int32_t row);
 // Lists the boards with list (none when null), then runs the library's discovery
 // (uio_find), which closes the rows of an earlier one.
 void find_boards(Lister list, Boards& boards);
+
+// How a program comes by its boards: the library's discovery, which closes the rows of an
+// earlier one, with the listing beside its rows.
+using Discovery = void (*)(Boards& boards);
+
+// For a program over a library it cannot see into (tessel.dll, libtessel.so): this
+// system's listing, then uio_find. Two walks; a board plugged or pulled between them
+// leaves the paths unknown.
+void find_in_two_walks(Boards& boards);
+
+// For a program with the library's core compiled in: one walk, the library's own, which
+// names each row as it takes it.
+void find_in_one_walk(Boards& boards);
 
 }  // namespace morvel::board_list

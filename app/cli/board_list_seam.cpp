@@ -3,6 +3,7 @@
 // its capabilities cannot be read), with the path of each admitted member and the reason
 // for a supported member that was not admitted.
 #include "board_list.h"
+#include "board_list_member.h"
 #include "hid_platform.h"
 #include "supported_boards.h"
 
@@ -11,12 +12,18 @@ namespace {
 
 namespace platform = tessel::platform;
 
-// Fills row when the member at index is a board the library would take; false otherwise.
-bool admit(platform::InterfaceWalk* walk, std::uint32_t index, platform::DeviceHandle handle, ListedBoard& row) {
-    platform::DeviceIds ids;
-    if (!platform::read_ids(handle, ids) || !tessel::is_supported(ids.vendor_id, ids.product_id)) {
-        return false;
+Unopened unopened(platform::Member member) {
+    switch (member) {
+    case platform::Member::refused: return Unopened::refused;
+    case platform::Member::unusable: return Unopened::unusable;
+    default: return Unopened::gone;
     }
+}
+
+}  // namespace
+
+void describe_member(platform::InterfaceWalk* walk, std::uint32_t index, platform::DeviceHandle handle,
+                     const platform::DeviceIds& ids, ListedBoard& row) {
     row = {};
     row.vendor_id = ids.vendor_id;
     row.product_id = ids.product_id;
@@ -27,19 +34,8 @@ bool admit(platform::InterfaceWalk* walk, std::uint32_t index, platform::DeviceH
     }
     row.path_length = platform::member_path(walk, index, row.path, path_capacity);
     row.identity_length = platform::member_identity(walk, index, row.identity, path_capacity);
-    return true;
 }
 
-Unopened unopened(platform::Member member) {
-    switch (member) {
-    case platform::Member::refused: return Unopened::refused;
-    case platform::Member::unusable: return Unopened::unusable;
-    default: return Unopened::gone;
-    }
-}
-
-// Keeps the member at index as the obstacle when it is a supported board and says more
-// than the one kept.
 void note_unopened(platform::InterfaceWalk* walk, std::uint32_t index, platform::Member member, Obstacle& obstacle) {
     platform::MemberNotes notes;
     platform::member_notes(walk, index, notes);
@@ -55,8 +51,6 @@ void note_unopened(platform::InterfaceWalk* walk, std::uint32_t index, platform:
     obstacle.problem = notes.problem != nullptr ? notes.problem : "";
     obstacle.path_length = platform::member_path(walk, index, obstacle.path, path_capacity);
 }
-
-}  // namespace
 
 // A binding that fails lists nothing and tells nothing: the library's own discovery, which
 // follows, tells the user in its way.
@@ -77,8 +71,9 @@ std::size_t list_supported_boards(std::span<ListedBoard> rows, Obstacle& obstacl
             note_unopened(walk, index, member, obstacle);
             continue;
         }
-        if (admit(walk, index, handle, rows[count])) {
-            ++count;
+        platform::DeviceIds ids;
+        if (platform::read_ids(handle, ids) && tessel::is_supported(ids.vendor_id, ids.product_id)) {
+            describe_member(walk, index, handle, ids, rows[count++]);
         }
         platform::close_device(handle);
     }

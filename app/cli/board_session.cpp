@@ -24,14 +24,10 @@ int tell_no_board(const System& system, const board_list::Boards& boards, Output
     return no_board;
 }
 
-void find_boards(const System& system, board_list::Boards& boards) {
-    board_list::find_boards(system.list_boards, boards);
-}
-
 }  // namespace
 
 int BoardSession::open(const BoardChoice& choice, std::uint32_t wait_ms) {
-    find_boards(system_, boards_);
+    system_.find_boards(boards_);
     const std::int32_t count = boards_.rows;
     if (count <= 0) {
         return tell_no_board(system_, boards_, output_);
@@ -61,7 +57,7 @@ int BoardSession::open(const BoardChoice& choice, std::uint32_t wait_ms) {
 }
 
 bool BoardSession::reconnect(panel::PanelBus& bus) {
-    find_boards(system_, boards_);
+    system_.find_boards(boards_);
     if (boards_.rows <= 0) {
         return false;
     }
@@ -96,7 +92,7 @@ bool BoardSession::reconnect(panel::PanelBus& bus) {
 
 int list_boards(const System& system, Output& output) {
     board_list::Boards boards;
-    find_boards(system, boards);
+    system.find_boards(boards);
     const std::int32_t count = boards.rows;
     if (count <= 0) {
         return tell_no_board(system, boards, output);

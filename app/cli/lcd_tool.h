@@ -48,7 +48,7 @@ protected:
 
 struct System {
     panel_script::LineSource& clock;  // line 0 the date, line 1 the time
-    board_list::Lister list_boards;
+    board_list::Discovery find_boards;  // the boards and their paths
     // What would let this user open a board the system refuses, told after "no board
     // found"; null where the listing has none to tell of. Valid until the next call.
     std::string_view (*refused_advice)();

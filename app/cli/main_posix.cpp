@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     }
     clock::LocalClockLines clock;
     StandardInput input;
-    const lcd_tool::System system{clock, board_list::list_supported_boards, board_list::unopenable_board_advice, input,
+    const lcd_tool::System system{clock, board_list::find_in_one_walk, board_list::unopenable_board_advice, input,
                                   panel::clock_ms};
     StandardStreams output;
     const int code = lcd_tool::run(std::span<const lcd_tool::Argument>(args, count), system, output);

@@ -232,7 +232,7 @@ int run_tool(int argc, wchar_t** argv, lcd_tool::Output& output) {
     clock::LocalClockLines clock;
     StandardInput input;
     // Windows lists no interface the user cannot open, so there is nothing more to tell.
-    const lcd_tool::System system{clock, board_list::list_supported_boards, nullptr, input, panel::clock_ms};
+    const lcd_tool::System system{clock, board_list::find_in_two_walks, nullptr, input, panel::clock_ms};
     return lcd_tool::run(utf8.view(), system, output);
 }
 

@@ -80,7 +80,7 @@ struct Session {
     NoLines lines;
     NoInput input;
     Messages messages;
-    lcd_tool::System system{lines, board_list::list_supported_boards, nullptr, input, panel::clock_ms};
+    lcd_tool::System system{lines, board_list::find_in_two_walks, nullptr, input, panel::clock_ms};
     lcd_tool::BoardSession board{system, messages};
 };
 
@@ -417,7 +417,7 @@ private:
 
 py::list list_boards() {
     auto boards = std::make_unique<board_list::Boards>();
-    board_list::find_boards(board_list::list_supported_boards, *boards);
+    board_list::find_in_two_walks(*boards);
     if (boards->rows < 0) {
         raise(error_type, "the system's HID library cannot be used");
     }

@@ -44,8 +44,8 @@ if(NOT symbols STREQUAL expected)
   message(FATAL_ERROR "libtessel.so.1 exports ${symbols}, expected ${expected}")
 endif()
 
-# Installed stripped; morvel-lcd finds the library from where it lies, and no runpath has
-# an empty entry (the current folder), in the build tree either.
+# Installed stripped; morvel-lcd carries the library and needs no runpath, in the build
+# tree either (an empty entry would make the loader search the current folder).
 foreach(binary ${root}/${LIBDIR}/libtessel.so.1 ${root}/${BINDIR}/morvel-lcd)
   execute_process(COMMAND readelf -S -W ${binary} OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
   if(sections MATCHES "\\.symtab")
@@ -54,12 +54,11 @@ foreach(binary ${root}/${LIBDIR}/libtessel.so.1 ${root}/${BINDIR}/morvel-lcd)
 endforeach()
 foreach(binary ${root}/${BINDIR}/morvel-lcd ${BUILD_DIR}/morvel-lcd)
   execute_process(COMMAND readelf -d -W ${binary} OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
-  if(NOT dynamic MATCHES "\\(RUNPATH\\)[^\n]*\\[([^]\n]*)\\]")
-    message(FATAL_ERROR "${binary} has no runpath")
+  if(dynamic MATCHES "\\((RUNPATH|RPATH)\\)[^\n]*\\[([^]\n]*)\\]")
+    message(FATAL_ERROR "${binary} has the runpath '${CMAKE_MATCH_2}'")
   endif()
-  set(runpath "${CMAKE_MATCH_1}")
-  if(runpath MATCHES "^:|::|:$" OR NOT runpath MATCHES "^\\$ORIGIN")
-    message(FATAL_ERROR "${binary} has the runpath '${runpath}'")
+  if(dynamic MATCHES "libtessel")
+    message(FATAL_ERROR "${binary} loads libtessel, whose walk it would repeat:\n${dynamic}")
   endif()
 endforeach()
 execute_process(COMMAND env -u LD_LIBRARY_PATH ${root}/${BINDIR}/morvel-lcd --version

@@ -63,7 +63,7 @@ TEST_F(BoardPresenceTest, WithoutABoardLooksAgainOnlyOnceASecondHasPassed) {
 
 TEST_F(BoardPresenceTest, ABoardPulledOutIsToldOnceAndLookedForOnceASecond) {
     const int node = plug();
-    BoardPresence presence(0, remember, {board_list::list_supported_boards});
+    BoardPresence presence(0, remember, {board_list::find_in_one_walk});
     ASSERT_TRUE(presence.start(t0));
     EXPECT_TRUE(told.empty());
 
@@ -91,7 +91,7 @@ TEST_F(BoardPresenceTest, WaitsWhileAnotherProgramHoldsTheBoardThenHoldsItUntilS
     const std::string path = mocked::MockedHid::node_path(node);
     board_lock::BoardLock other;
     ASSERT_EQ(other.acquire(path, 0), board_lock::Taken::taken);
-    BoardPresence presence(0, remember, {board_list::list_supported_boards});
+    BoardPresence presence(0, remember, {board_list::find_in_one_walk});
     EXPECT_FALSE(presence.start(t0));
     EXPECT_FALSE(presence.ready(t0 + 1s));
     EXPECT_EQ(told, std::vector<std::string>{"morvel: the USB-IO board at " + path +
@@ -113,7 +113,7 @@ TEST_F(BoardPresenceTest, WaitsWhileAnotherProgramHoldsTheBoardThenHoldsItUntilS
 TEST_F(BoardPresenceTest, TakesBackOnlyTheBoardItLost) {
     const int first = plug();
     const int other = plug();
-    BoardPresence presence(0, remember, {board_list::list_supported_boards});
+    BoardPresence presence(0, remember, {board_list::find_in_one_walk});
     ASSERT_TRUE(presence.start(t0));
     hid.unplug(first);
     presence.lose("a test");
@@ -134,13 +134,12 @@ TEST_F(BoardPresenceTest, TakesBackOnlyTheBoardItLost) {
     EXPECT_EQ(boards.back()->panel().line_text(0), "came back       ");
 }
 
-// The system's listing with every board at a path that cannot carry a lock (no such node).
-std::size_t list_at_unlockable_paths(std::span<board_list::ListedBoard> rows, board_list::Obstacle& obstacle) {
-    const std::size_t count = board_list::list_supported_boards(rows, obstacle);
-    for (std::size_t row = 0; row < count; ++row) {
-        rows[row].set_path("/no/such/folder/hidraw" + std::to_string(row));
+// The boards with every one at a path that cannot carry a lock (no such node).
+void find_at_unlockable_paths(board_list::Boards& found) {
+    board_list::find_in_one_walk(found);
+    for (std::size_t row = 0; row < found.listed_count; ++row) {
+        found.listed[row].set_path("/no/such/folder/hidraw" + std::to_string(row));
     }
-    return count;
 }
 
 // A board whose path cannot carry a lock is used all the same, as morvel-lcd uses it: the
@@ -149,7 +148,7 @@ TEST_F(BoardPresenceTest, UsesABoardWhosePathCannotCarryALock) {
     board_lock::BoardLock probe;
     ASSERT_EQ(probe.acquire("/no/such/folder/hidraw0", 0), board_lock::Taken::unlockable);
     const int node = plug();
-    BoardPresence presence(0, remember, {list_at_unlockable_paths});
+    BoardPresence presence(0, remember, {find_at_unlockable_paths});
     ASSERT_TRUE(presence.start(t0));
     EXPECT_FALSE(presence.holds_lock());
     EXPECT_TRUE(presence.answers(t0 + 2s));

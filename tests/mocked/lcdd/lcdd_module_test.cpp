@@ -646,14 +646,15 @@ TEST(MorvelModule, ExportsTheDriverSymbolsAndNothingElseOfItsOwn) {
     };
     EXPECT_EQ(defined, expected);
 
-    // The board through the library by its soname; LCDd's report() left for the server.
+    // The library compiled in, so that one walk gives the rows and their paths; LCDd's
+    // report() left for the server.
     std::set<std::string> needed;
     for (const std::string& line : command_lines("readelf -d " + module)) {
         if (const auto open = line.find("Shared library: ["); open != std::string::npos) {
             needed.insert(line.substr(open + 17, line.find(']') - open - 17));
         }
     }
-    EXPECT_EQ(needed.count("libtessel.so.1"), 1u);
+    EXPECT_EQ(needed.count("libtessel.so.1"), 0u);
     const std::vector<std::string> undefined = command_lines("nm -D --undefined-only --format=just-symbols " + module);
     EXPECT_NE(std::find(undefined.begin(), undefined.end(), "report\n"), undefined.end());
 }

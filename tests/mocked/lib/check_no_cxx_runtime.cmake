@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.20)
 # BINARIES: the shipped Linux binaries. None may need the C++ runtime, libm or libgcc_s, nor
-# import a symbol of the C++ ABI: each loads only hidapi, libtessel.so.1 and the C library.
+# import a symbol of the C++ ABI: each loads only hidapi and the C library (the programs
+# carry the library's core and backend, so they walk the boards once).
 set(failures)
 foreach(binary IN LISTS BINARIES)
   execute_process(COMMAND readelf -d --wide ${binary} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
@@ -14,7 +15,7 @@ foreach(binary IN LISTS BINARIES)
     list(APPEND names ${name})
   endforeach()
   foreach(name IN LISTS names)
-    if(NOT name MATCHES "^(libc\\.so\\.6|libhidapi-hidraw\\.so\\.0|libtessel\\.so\\.1)$")
+    if(NOT name MATCHES "^(libc\\.so\\.6|libhidapi-hidraw\\.so\\.0)$")
       list(APPEND failures "${binary} needs ${name}")
     endif()
   endforeach()

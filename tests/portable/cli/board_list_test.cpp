@@ -217,4 +217,103 @@ TEST_F(BoardListTest, WalksInTheSeamsOrder) {
     EXPECT_EQ(got, wanted);
 }
 
+// What one finding of the boards came to, and what it cost the bus.
+struct Found {
+    std::vector<std::string> rows;  // each listed row: ids, lengths, path and identity
+    board_list::Unopened why = board_list::Unopened::none;
+    std::string obstacle_path;
+    std::int32_t library_rows = 0;
+    std::size_t list_opens = 0;
+    std::size_t member_opens = 0;
+
+    bool operator==(const Found&) const = default;
+};
+
+Found find_with(board_list::Discovery discover, board_list::Boards& boards) {
+    bus().clear_steps();
+    discover(boards);
+    Found found;
+    for (std::size_t row = 0; row < boards.listed_count; ++row) {
+        const board_list::ListedBoard& board = boards.listed[row];
+        found.rows.push_back(std::to_string(board.vendor_id) + ":" + std::to_string(board.product_id) + " " +
+                             std::to_string(board.input_length) + "/" + std::to_string(board.output_length) + " " +
+                             std::string(board.path_text()) + " " + std::string(board.identity_text()));
+    }
+    found.why = boards.obstacle.why;
+    found.obstacle_path = boards.obstacle.path_text();
+    found.library_rows = boards.rows;
+    found.list_opens = bus().steps_of(Step::Kind::list_open).size();
+    found.member_opens = bus().steps_of(Step::Kind::open).size();
+    return found;
+}
+
+struct BusCase {
+    const char* name;
+    std::vector<sim::InterfaceSetup> interfaces;
+    Binding binding = Binding::bound;
+};
+
+// With the library's core in the program, its own walk names the rows: the same boards,
+// paths and obstacle as a listing beside the library, for half the walking, and the rows
+// are the library's, to which reports go.
+TEST_F(BoardListTest, OneWalkFindsWhatTwoWalksFind) {
+    const std::vector<BusCase> cases{
+        {"no interfaces", {}},
+        {"boards among others",
+         {foreign, other_board, {.vendor_id = 0x12ED, .product_id = 0x1003, .opens = false, .path = "gone"},
+          {.vendor_id = 0x12ED, .product_id = 0x1003, .caps_readable = false}, foreign,
+          {.vendor_id = 0x1352, .product_id = 0x0100, .path_readable = false}, board}},
+        {"only a board that is gone", {foreign, {.vendor_id = 0x12ED, .product_id = 0x1003, .opens = false}}},
+        {"more boards than rows", std::vector<sim::InterfaceSetup>(tessel::max_devices + 2, board)},
+        {"a binding that fails", {board}, Binding::stack_unavailable},
+    };
+    for (const BusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto plug_all = [&c] {
+            test_support::load_library_afresh();
+            for (const sim::InterfaceSetup& setup : c.interfaces) {
+                bus().plug(setup);
+            }
+            bus().set_binding(c.binding);
+        };
+        plug_all();
+        board_list::Boards apart;
+        const Found two = find_with(board_list::find_in_two_walks, apart);
+        uio_free(0, 0, 0, 0);
+
+        plug_all();
+        board_list::Boards together;
+        const Found one = find_with(board_list::find_in_one_walk, together);
+
+        EXPECT_EQ(one.rows, two.rows);
+        EXPECT_EQ(one.why, two.why);
+        EXPECT_EQ(one.obstacle_path, two.obstacle_path);
+        EXPECT_EQ(one.library_rows, two.library_rows);
+        const bool bound = c.binding == Binding::bound;
+        EXPECT_EQ(together.matches(), bound);
+        EXPECT_EQ(one.list_opens, bound ? 1u : 0u);
+        EXPECT_EQ(two.list_opens, bound ? 2u : 0u);
+        EXPECT_EQ(2 * one.member_opens, two.member_opens);
+
+        for (std::int32_t row = 0; row < together.rows; ++row) {
+            SCOPED_TRACE(row);
+            bus().clear_steps();
+            uio_seldev(row, 0, 0, 0);
+            const board_list::ListedBoard& listed = *together.listed_row(row);
+            // A board whose lengths could not be read keeps its row, which carries nothing.
+            const bool carries = listed.output_length > 0;
+            ASSERT_EQ(uio_out(0, 0x40, 0, 0), carries ? 0 : -1);
+            const std::vector<Step> writes = bus().steps_of(Step::Kind::write);
+            ASSERT_EQ(writes.size(), carries ? 1u : 0u);
+            if (!carries) {
+                continue;
+            }
+            // The simulated bus gives every member its path as its identity, even one
+            // whose path cannot be had.
+            EXPECT_EQ(bus().path_of(writes[0].interface_id), std::string(listed.identity_text()));
+        }
+        uio_free(0, 0, 0, 0);
+    }
+}
+
 }  // namespace

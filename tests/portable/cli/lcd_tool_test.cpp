@@ -101,6 +101,11 @@ std::size_t list_for_test(std::span<board_list::ListedBoard> rows, board_list::O
     return count;
 }
 
+// The tool's boards: that listing beside the library's rows over the simulated bus.
+void find_for_test(board_list::Boards& boards) {
+    board_list::find_boards(list_for_test, boards);
+}
+
 // The tool's clock is the panel's, the simulated bus's: the waits move it, and so do the
 // tests' inputs that let time pass.
 void let_pass(std::uint64_t milliseconds) {
@@ -157,7 +162,7 @@ protected:
         tessel::reset_state();  // a new process
         FixedClock clock;
         TextInput text_input(std::move(input), 7, input_fails);
-        const lcd_tool::System system{clock, list_for_test, refused_advice, text_input, panel::clock_ms};
+        const lcd_tool::System system{clock, find_for_test, refused_advice, text_input, panel::clock_ms};
         CollectedOutput output;
         const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
         const int code = lcd_tool::run(arguments, system, output);
@@ -636,7 +641,7 @@ TEST_F(LcdTool, FeedGoesOnWhileTheBoardIsAway) {
     input_with_plug.id = endpoint->id;
     tessel::reset_state();
     FixedClock clock;
-    const lcd_tool::System system{clock, list_for_test, nullptr, input_with_plug, panel::clock_ms};
+    const lcd_tool::System system{clock, find_for_test, nullptr, input_with_plug, panel::clock_ms};
     CollectedOutput output;
     std::vector<std::string> args = {"feed"};
     const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
@@ -680,7 +685,7 @@ TEST_F(LcdTool, FeedLooksForAnAwayBoardOnceASecond) {
     }
     tessel::reset_state();
     FixedClock clock;
-    const lcd_tool::System system{clock, list_for_test, nullptr, input, panel::clock_ms};
+    const lcd_tool::System system{clock, find_for_test, nullptr, input, panel::clock_ms};
     CollectedOutput output;
     std::vector<std::string> args = {"feed"};
     const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
@@ -886,7 +891,7 @@ protected:
         tessel::reset_state();
         test_milliseconds = 0;
         FixedClock clock;
-        const lcd_tool::System system{clock, list_for_test, nullptr, input, milliseconds_for_test, sleep_for_test};
+        const lcd_tool::System system{clock, find_for_test, nullptr, input, milliseconds_for_test, sleep_for_test};
         CollectedOutput output;
         const std::vector<lcd_tool::Argument> arguments(args.begin(), args.end());
         const int code = lcd_tool::run(arguments, system, output);
