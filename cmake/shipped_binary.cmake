@@ -27,8 +27,10 @@ function(morvel_linux_shipped target)
   morvel_shipped_objects(${target})
   if(morvel_built_for_size)
     # The C++ runtime, libm and libgcc_s, which g++ links to every program, are kept only
-    # when a symbol of theirs is used: these binaries use none.
-    target_link_options(${target} PRIVATE -Wl,--gc-sections -Wl,--as-needed)
+    # when a symbol of theirs is used: these binaries use none. On 32-bit ARM the compiler
+    # calls libgcc's helpers for division (__aeabi_uldivmod): from the static libgcc they
+    # are the binary's own, a few hundred bytes, rather than libgcc_s's.
+    target_link_options(${target} PRIVATE -Wl,--gc-sections -Wl,--as-needed -static-libgcc)
   endif()
 endfunction()
 

@@ -12,6 +12,10 @@ namespace {
 // What lets LCDd's user open a node the system refuses it.
 constexpr std::string_view refused_advice = "install 61-morvel-lcdd.rules with LCDd's User as OWNER";
 
+// The longest of the presence's news: its words around a board's path or an unopenable
+// board's sentence.
+using News = BoundedText<board_list::Sentence::capacity + 80>;
+
 }  // namespace
 
 bool BoardPresence::discover(Clock::time_point now) {
@@ -47,36 +51,35 @@ bool BoardPresence::take_lock() {
     }
     const std::string_view path = listed->path_text();
     if (lock_.acquire(path, 0) != board_lock::Taken::busy) {
-        told_busy_.clear();
+        told_busy_ = {};
         node_ = identify_node(listed->path);
         taken_ = *listed;
         taken_before_ = true;
         return true;
     }
-    if (told_busy_ != path) {
-        told_busy_ = path;
-        const std::string message =
-            "morvel: the USB-IO board at " + told_busy_ + " is in use by another program; waiting for it";
-        tell_(lcdd::warning, message.c_str());
+    if (told_busy_.view() != path) {
+        told_busy_ = {};
+        told_busy_.append(path);
+        tell_(lcdd::warning,
+              News().append("morvel: the USB-IO board at ", path, " is in use by another program; waiting for it"));
     }
     return false;
 }
 
 void BoardPresence::explain() {
     const board_list::Sentence why = board_list::unopenable_board(boards_.obstacle, refused_advice);
-    if (why.view().empty() || why.view() == told_unopenable_) {
+    if (why.view().empty() || why.view() == told_unopenable_.view()) {
         return;
     }
-    told_unopenable_ = why.view();
-    const std::string message = "morvel: " + told_unopenable_;
-    tell_(lcdd::warning, message.c_str());
+    told_unopenable_ = why;
+    tell_(lcdd::warning, News().append("morvel: ", why));
 }
 
 bool BoardPresence::start(Clock::time_point now) {
     if (discover(now)) {
         return true;
     }
-    if (!told_busy_.empty()) {
+    if (!told_busy_.view().empty()) {
         return false;
     }
     char message[160];
@@ -99,7 +102,7 @@ bool BoardPresence::ready(Clock::time_point now) {
         explain();
         return false;
     }
-    told_unopenable_.clear();
+    told_unopenable_ = {};
     char message[160];
     std::snprintf(message, sizeof message, "morvel: USB-IO board at row %d found; showing the current screen", row_);
     tell_(lcdd::notice, message);
@@ -112,8 +115,7 @@ void BoardPresence::lose(std::string_view why) {
     }
     present_ = false;
     lock_.release();
-    const std::string message = "morvel: lost the USB-IO board: " + std::string(why) + "; looking for it once a second";
-    tell_(lcdd::warning, message.c_str());
+    tell_(lcdd::warning, News().append("morvel: lost the USB-IO board: ", why, "; looking for it once a second"));
 }
 
 bool BoardPresence::answers(Clock::time_point now) {

@@ -4,20 +4,23 @@
 #pragma once
 
 #include <chrono>
-#include <string>
+#include <string_view>
 
 #include "board_list.h"
 #include "board_lock.h"
+#include "bounded_text.h"
+#include "monotonic_clock.h"
 #include "node_identity.h"
 #include "panel_display.h"
+#include "unopenable_board.h"
 
 namespace morvel::lcdd {
 
-using Clock = std::chrono::steady_clock;
+using Clock = MonotonicClock;
 inline constexpr Clock::duration retry_interval = std::chrono::seconds(1);
 
 // Where the presence tells its news (LCDd's report in the module).
-using Teller = void (*)(int level, const char* message);
+using Teller = void (*)(int level, std::string_view message);
 
 // What the presence asks of the system beyond the library: the boards' paths, for the
 // board lock (one user of a board at a time: morvel-lcd waits while LCDd holds it, and
@@ -81,8 +84,9 @@ private:
     int row_ = 0;
     // The chosen board's node as taken; unknown without its path.
     NodeIdentity node_;
-    std::string told_unopenable_;
-    std::string told_busy_;
+    // What was told last of an unopenable board and of a board in use, so as to tell each once.
+    board_list::Sentence told_unopenable_;
+    BoundedText<board_list::path_capacity> told_busy_;
     board_lock::BoardLock lock_;
     bool present_ = false;
     Clock::time_point last_look_{};

@@ -1,15 +1,16 @@
 // morvel.so: the LCDd driver module for the HD44780 panel on a USB-IO board. LCDd draws
 // each frame into the panel display (clear, then the widgets), and the display sends the
 // difference at flush. Coordinates from the core are 1-based; the display's are 0-based.
-// Nothing may throw into LCDd: every entry point is noexcept and allocates nothing that
-// throws.
+// LCDd is a C program: the module loads no C++ runtime into it. Nothing throws, and the
+// module object of each section lives in storage from malloc.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "big_digits.h"
 #include "board_presence.h"
@@ -41,8 +42,8 @@ namespace {
 using lcdd::BoardPresence;
 using lcdd::Clock;
 
-void tell(int level, const char* message) {
-    report(level, "%s", message);
+void tell(int level, std::string_view message) {
+    report(level, "%.*s", static_cast<int>(message.size()), message.data());
 }
 
 struct Module {
@@ -110,42 +111,40 @@ MORVEL_EXPORT int morvel_init(LcddDriver* driver) noexcept {
                "API 0.5, no pbar); use the module with the LCDd it was built for");
         return -1;
     }
-    try {
-        lcdd::Settings settings;
-        // The values are copied at once: the core's buffer serves the next call too.
-        const std::string size = setting(driver, "Size", lcdd::default_size.data());
-        std::string problem = lcdd::parse_size(size, settings);
-        // Each key's value is copied before the next is asked for.
-        const struct {
-            const char* key;
-            const char* fallback;
-            std::string (*parse)(std::string_view, lcdd::Settings&);
-        } keys[] = {
-            {"Board", "0", lcdd::parse_board},
-            {"CharMap", "none", lcdd::parse_charmap},
-            {"Refresh", "0", lcdd::parse_refresh},
-            {"DelayMult", "1", lcdd::parse_delay_mult},
-        };
-        for (const auto& key : keys) {
-            if (problem.empty()) {
-                const std::string value = setting(driver, key.key, key.fallback);
-                problem = key.parse(value, settings);
-            }
-        }
-        if (!problem.empty()) {
-            report(lcdd::error, "%s: %s", driver->name, problem.c_str());
+    lcdd::Settings settings;
+    // Each value is parsed before the next is asked for: the core's buffer serves the next
+    // call too, and a problem keeps its own copy of the value.
+    const struct {
+        const char* key;
+        const char* fallback;
+        lcdd::Problem (*parse)(std::string_view, lcdd::Settings&);
+    } keys[] = {
+        {"Size", lcdd::default_size.data(), lcdd::parse_size},
+        {"Board", "0", lcdd::parse_board},
+        {"CharMap", "none", lcdd::parse_charmap},
+        {"Refresh", "0", lcdd::parse_refresh},
+        {"DelayMult", "1", lcdd::parse_delay_mult},
+    };
+    for (const auto& key : keys) {
+        const lcdd::Problem problem = key.parse(setting(driver, key.key, key.fallback), settings);
+        if (!problem.view().empty()) {
+            report(lcdd::error, "%s: %.*s", driver->name, static_cast<int>(problem.view().size()),
+                   problem.view().data());
             return -1;
         }
-        auto* module = new Module(settings);
-        driver->store_private_ptr(driver, module);
-        std::snprintf(module->info, sizeof module->info, "HD44780 panel %dx%d on a USB-IO board (row %d)",
-                      settings.geometry.columns, settings.geometry.lines, settings.board);
-        module->presence.start(Clock::now());
-        return 0;
-    } catch (...) {
+    }
+    // Each section has a module object of its own, released in close.
+    void* storage = std::malloc(sizeof(Module));
+    if (storage == nullptr) {
         report(lcdd::critical, "%s: out of memory", driver->name);
         return -1;
     }
+    auto* module = new (storage) Module(settings);
+    driver->store_private_ptr(driver, module);
+    std::snprintf(module->info, sizeof module->info, "HD44780 panel %dx%d on a USB-IO board (row %d)",
+                  settings.geometry.columns, settings.geometry.lines, settings.board);
+    module->presence.start(Clock::now());
+    return 0;
 }
 
 MORVEL_EXPORT void morvel_close(LcddDriver* driver) noexcept {
@@ -154,7 +153,8 @@ MORVEL_EXPORT void morvel_close(LcddDriver* driver) noexcept {
     }
     Module* module = &module_of(driver);
     module->presence.stop();
-    delete module;
+    module->~Module();
+    std::free(module);
     driver->store_private_ptr(driver, nullptr);
 }
 

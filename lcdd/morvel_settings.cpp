@@ -4,14 +4,14 @@
 
 namespace morvel::lcdd {
 
-std::string parse_size(std::string_view value, Settings& settings) {
+Problem parse_size(std::string_view value, Settings& settings) {
     if (panel::parse_geometry(value, settings.geometry)) {
-        return "";
+        return {};
     }
-    return "Size=" + std::string(value) + ": " + std::string(panel::not_a_size) + std::string(panel::supported_sizes);
+    return Problem().append("Size=", value, ": ", panel::not_a_size, panel::supported_sizes);
 }
 
-std::string parse_board(std::string_view value, Settings& settings) {
+Problem parse_board(std::string_view value, Settings& settings) {
     int row = 0;
     bool digits = !value.empty() && value.size() <= 2;
     for (const char digit : value) {
@@ -20,38 +20,38 @@ std::string parse_board(std::string_view value, Settings& settings) {
     }
     if (digits && row < most_boards) {
         settings.board = row;
-        return "";
+        return {};
     }
-    return "Board=" + std::string(value) + " is not a board row; it takes 0 to " + std::to_string(most_boards - 1) +
-           ", the place of the board among the supported boards found";
+    return Problem().append("Board=", value, " is not a board row; it takes 0 to ", decimal(most_boards - 1),
+                            ", the place of the board among the supported boards found");
 }
 
-std::string parse_charmap(std::string_view value, Settings& settings) {
+Problem parse_charmap(std::string_view value, Settings& settings) {
     if (value == "none" || value == "latin1") {
         settings.latin1 = value == "latin1";
-        return "";
+        return {};
     }
-    return "CharMap=" + std::string(value) +
-           " is not a character map; it takes none (the bytes are the panel's codes) or latin1";
+    return Problem().append("CharMap=", value,
+                            " is not a character map; it takes none (the bytes are the panel's codes) or latin1");
 }
 
-std::string parse_refresh(std::string_view value, Settings& settings) {
+Problem parse_refresh(std::string_view value, Settings& settings) {
     if (const auto milliseconds = number_text::milliseconds_of(value)) {
         settings.refresh_ms = *milliseconds;
-        return "";
+        return {};
     }
-    return "Refresh=" + std::string(value) + " is not a time; it takes seconds, 0 to " +
-           std::to_string(number_text::most_seconds) + ", such as 5 or 0.5 (0: never)";
+    return Problem().append("Refresh=", value, " is not a time; it takes seconds, 0 to ",
+                            decimal(number_text::most_seconds), ", such as 5 or 0.5 (0: never)");
 }
 
-std::string parse_delay_mult(std::string_view value, Settings& settings) {
+Problem parse_delay_mult(std::string_view value, Settings& settings) {
     const auto multiplier = number_text::number_of(value, number_text::most_delay_mult);
     if (multiplier && *multiplier >= 1) {
         settings.delay_mult = static_cast<std::int16_t>(*multiplier);
-        return "";
+        return {};
     }
-    return "DelayMult=" + std::string(value) + " is not a multiplier; it takes a whole number from 1 to " +
-           std::to_string(number_text::most_delay_mult);
+    return Problem().append("DelayMult=", value, " is not a multiplier; it takes a whole number from 1 to ",
+                            decimal(number_text::most_delay_mult));
 }
 
 }  // namespace morvel::lcdd

@@ -5,10 +5,11 @@
 // multiplied, default 1).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
+#include "bounded_text.h"
 #include "panel_geometry.h"
 #include "supported_boards.h"
 
@@ -25,11 +26,18 @@ struct Settings {
     std::int16_t delay_mult = 1;
 };
 
-// Each returns "" when the value is good, else the message naming the key and the value.
-std::string parse_size(std::string_view value, Settings& settings);
-std::string parse_board(std::string_view value, Settings& settings);
-std::string parse_charmap(std::string_view value, Settings& settings);
-std::string parse_refresh(std::string_view value, Settings& settings);
-std::string parse_delay_mult(std::string_view value, Settings& settings);
+// LCDd reads a value of at most 200 bytes: a longer one fails the reading of its
+// configuration file. (A longer value from elsewhere is named up to this many.)
+inline constexpr std::size_t longest_value = 200;
+// The message naming the key and the value, and what the key takes.
+using Problem = BoundedText<longest_value + 200>;
+
+// Each returns an empty problem when the value is good. The problem holds its own copy of
+// the value: LCDd's buffer for it serves the next key too.
+Problem parse_size(std::string_view value, Settings& settings);
+Problem parse_board(std::string_view value, Settings& settings);
+Problem parse_charmap(std::string_view value, Settings& settings);
+Problem parse_refresh(std::string_view value, Settings& settings);
+Problem parse_delay_mult(std::string_view value, Settings& settings);
 
 }  // namespace morvel::lcdd

@@ -13,6 +13,8 @@ namespace morvel {
 template <std::size_t Capacity>
 class BoundedText {
 public:
+    static constexpr std::size_t capacity = Capacity;
+
     // Each part is text, or a BoundedText such as decimal() and hex() give.
     template <typename... Parts>
     BoundedText& append(const Parts&... parts) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board_list.h"
@@ -26,7 +27,7 @@ using namespace std::chrono_literals;
 
 std::vector<std::string> told;
 
-void remember(int, const char* message) {
+void remember(int, std::string_view message) {
     told.emplace_back(message);
 }
 

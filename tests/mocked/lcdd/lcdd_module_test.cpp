@@ -872,6 +872,20 @@ INSTANTIATE_TEST_SUITE_P(Settings, LcddRefusesSetting,
                              return name;
                          });
 
+// The longest value LCDd reads (200 bytes; a longer one fails its reading of the file),
+// under the key with the longest words, is named whole.
+TEST(LcddRefusesLongSetting, NamesTheWholeValue) {
+    MockedBoard board;
+    ServerOptions options = morvel_at(panel::default_geometry);
+    const std::string value(200, 'x');
+    options.driver_keys = {{"Size", value}};
+    LcddServer server(folder_for_test(), options);
+    const std::optional<int> status = server.exit_status(std::chrono::seconds(10));
+    ASSERT_TRUE(status.has_value()) << "LCDd is still running";
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(count(server.log(), "morvel: Size=" + value + not_a_size), 1) << server.log();
+}
+
 // The emulated board behind a mocked node, with the time of each panel transfer.
 struct TimedPanel {
     TimedPanel() { board.hid().add({.endpoint = timed}); }

@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.20)
 # BINARIES: the shipped Linux binaries. None may need the C++ runtime, libm or libgcc_s, nor
-# import a symbol of the C++ ABI: each loads only hidapi and the C library (the programs
-# carry the library's core and backend, so they walk the boards once).
+# import a symbol of the C++ ABI: each loads only hidapi and the C library (the programs and
+# the LCDd module carry the library's core and backend, so they walk the boards once).
 set(failures)
 foreach(binary IN LISTS BINARIES)
   execute_process(COMMAND readelf -d --wide ${binary} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
