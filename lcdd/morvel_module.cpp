@@ -279,7 +279,6 @@ MORVEL_EXPORT void morvel_flush(LcddDriver* driver) noexcept {
         module.flushing = false;
         return;
     }
-    module.display.bus().address_row(module.presence.row());
     if (module.refresh > Clock::duration::zero()) {
         const Clock::time_point now = Clock::now();
         if (now >= module.next_refresh) {

@@ -12,14 +12,8 @@ Problem parse_size(std::string_view value, Settings& settings) {
 }
 
 Problem parse_board(std::string_view value, Settings& settings) {
-    int row = 0;
-    bool digits = !value.empty() && value.size() <= 2;
-    for (const char digit : value) {
-        digits = digits && digit >= '0' && digit <= '9';
-        row = row * 10 + (digit - '0');
-    }
-    if (digits && row < most_boards) {
-        settings.board = row;
+    if (const auto row = number_text::number_of(value, static_cast<std::uint32_t>(most_boards - 1))) {
+        settings.board = static_cast<int>(*row);
         return {};
     }
     return Problem().append("Board=", value, " is not a board row; it takes 0 to ", decimal(most_boards - 1),

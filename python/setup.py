@@ -53,7 +53,7 @@ def tessel_libdir():
 def sources():
     return [repository(path) for path in (
         # the panel layer
-        "app/panel/panel_bus.cpp", "app/panel/panel_driver.cpp", "app/panel/panel_geometry.cpp",
+        "app/panel/panel_bus.cpp", "app/panel/panel_bus_row.cpp", "app/panel/panel_driver.cpp", "app/panel/panel_geometry.cpp",
         "app/panel/flush_plan.cpp", "app/panel/panel_glyphs.cpp", "app/panel/panel_display.cpp",
         "app/panel/panel_text.cpp", "app/panel/panel_script.cpp", "app/panel/panel_wait_posix.cpp",
         # morvel-lcd's board session and lock, and its listing of the boards' paths

@@ -26,24 +26,28 @@ int tell_no_board(const System& system, const board_list::Boards& boards, Output
 
 }  // namespace
 
-int BoardSession::open(const BoardChoice& choice, std::uint32_t wait_ms) {
+int BoardSession::open(const BoardChoice& choice, std::uint32_t wait_ms, bool tell_absence) {
     system_.find_boards(boards_);
     const std::int32_t count = boards_.rows;
     if (count <= 0) {
-        return tell_no_board(system_, boards_, output_);
+        return tell_absence ? tell_no_board(system_, boards_, output_) : no_board;
     }
     if (!choice.path.empty()) {
         row_ = boards_.row_of(choice.path);
         if (row_ < 0) {
-            tell(output_, {"no USB-IO board at ", panel_text::echoed(choice.path), " (morvel-lcd list shows them)"});
+            if (tell_absence) {
+                tell(output_, {"no USB-IO board at ", panel_text::echoed(choice.path), " (morvel-lcd list shows them)"});
+            }
             return no_board;
         }
     } else {
         row_ = choice.row;
         if (row_ >= count) {
-            tell(output_, {"no board ", decimal(static_cast<std::uint64_t>(row_)), ": ",
-                           decimal(static_cast<std::uint64_t>(count)), count == 1 ? " board" : " boards",
-                           " found, numbered from 0"});
+            if (tell_absence) {
+                tell(output_, {"no board ", decimal(static_cast<std::uint64_t>(row_)), ": ",
+                               decimal(static_cast<std::uint64_t>(count)), count == 1 ? " board" : " boards",
+                               " found, numbered from 0"});
+            }
             return no_board;
         }
     }

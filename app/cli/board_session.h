@@ -26,8 +26,9 @@ public:
     BoardSession(const System& system, Output& output) : system_(system), output_(output) {}
 
     // Finds the board and waits up to wait_ms for it to be free. The exit code:
-    // shown when the run may go on, else the problem is told.
-    int open(const BoardChoice& choice, std::uint32_t wait_ms);
+    // shown when the run may go on, else the problem is told (no_board only when
+    // tell_absence: a look that is repeated tells its absence once).
+    int open(const BoardChoice& choice, std::uint32_t wait_ms, bool tell_absence = true);
 
     // The library's row of the board found by open().
     std::int32_t row() const { return row_; }

@@ -301,44 +301,25 @@ int run_script(Kind kind, bool no_init, panel::PanelBus& bus, Output& output) {
     return shown;
 }
 
-// The tool's errors as they are, until told to keep the repeats of a wait to itself.
-class QuietAfterFirst final : public Output {
-public:
-    explicit QuietAfterFirst(Output& output) : output_(output) {}
-    void out(std::string_view text) override { output_.out(text); }
-    void err(std::string_view text) override {
-        if (!quiet) {
-            output_.err(text);
-        }
-    }
-    bool quiet = false;
-
-private:
-    Output& output_;
-};
-
 constexpr std::uint32_t board_look_ms = 1000;
 
 // The board for the run. A feed started before its board is there (a service at boot,
 // before the board is enumerated) says so once and looks again once a second, unless told
 // not to wait.
-int open_board(BoardSession& session, const Request& request, bool feed, const System& system,
-               QuietAfterFirst& output) {
+int open_board(BoardSession& session, const Request& request, bool feed, const System& system, Output& output) {
     int opened = session.open(request.board, request.wait_ms);
     if (opened != no_board || !feed || request.no_board_wait) {
         return opened;
     }
     tell(output, {"the feed waits for the board and looks again once a second"});
-    output.quiet = true;
     while (opened == no_board) {
         if (system.sleep_ms != nullptr) {
             system.sleep_ms(board_look_ms);
         } else {
             panel::wait_ms(board_look_ms);
         }
-        opened = session.open(request.board, request.wait_ms);
+        opened = session.open(request.board, request.wait_ms, false);
     }
-    output.quiet = false;
     if (opened == shown) {
         tell(output, {"the board is there"});
     }
@@ -392,9 +373,8 @@ int run(std::span<const Argument> args, const System& system, Output& output) {
         }
     }
 
-    QuietAfterFirst quieted(output);
-    BoardSession session(system, quieted);
-    if (const int opened = open_board(session, request, command->kind == Kind::feed, system, quieted);
+    BoardSession session(system, output);
+    if (const int opened = open_board(session, request, command->kind == Kind::feed, system, output);
         opened != shown) {
         return opened;
     }

@@ -9,8 +9,6 @@
 
 namespace morvel::panel::big_digits {
 
-inline constexpr int digit_cells = 3;
-inline constexpr int colon_cells = 1;
 inline constexpr int colon = 10;
 
 // Draws 0 to 9, or the colon for 10, with its left column at `column` over every line.

@@ -5,12 +5,6 @@
 
 namespace morvel::panel {
 
-void PanelBus::select_row() const {
-    if (has_row_) {
-        uio_seldev(row_, 0, 0, 0);
-    }
-}
-
 bool PanelBus::out(std::int32_t port, std::int32_t value, std::int32_t extended) {
     if (failure_.happened && on_failure_ == OnFailure::stop) {
         control_image = no_control_image;  // a transfer may have just set the image it did not send

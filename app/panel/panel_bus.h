@@ -38,11 +38,9 @@ public:
     // sequence is the library's calls of the program and nothing more.
     PanelBus() = default;
     // Board `row` of the library's table, selected before each flush or start.
-    explicit PanelBus(std::int32_t row, Settling settling = Settling::after_clear, OnFailure on_failure = OnFailure::stop)
-        : row_(row), has_row_(true), settling_(settling), on_failure_(on_failure) {}
+    explicit PanelBus(std::int32_t row)
+        : row_(row), has_row_(true), settling_(Settling::after_clear), on_failure_(OnFailure::stop) {}
 
-    bool has_row() const { return has_row_; }
-    std::int32_t row() const { return row_; }
     void address_row(std::int32_t row) {
         row_ = row;
         has_row_ = true;
@@ -67,7 +65,6 @@ public:
     // controllers), and so is the settling after a clear or return home.
     std::int16_t delay_mult() const { return delay_mult_; }
     void set_delay_mult(std::int16_t multiplier) { delay_mult_ = multiplier < 1 ? 1 : multiplier; }
-    void set_settling(Settling settling) { settling_ = settling; }
     bool settles_after_clear() const { return settling_ == Settling::after_clear; }
     // A wait of the start: `milliseconds` times the multiplier.
     void wait_ms(std::uint32_t milliseconds) const;

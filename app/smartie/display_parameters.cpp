@@ -1,5 +1,6 @@
 #include "display_parameters.h"
 
+#include "number_text.h"
 #include "supported_boards.h"
 
 namespace morvel::smartie {
@@ -13,25 +14,14 @@ std::string_view part(std::string_view text, std::size_t from, std::size_t to = 
     return from < end ? std::string_view(text.data() + from, end - from) : std::string_view();
 }
 
-bool is_row(std::string_view value, int& row) {
-    if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string_view::npos) {
-        return false;
-    }
-    int number = 0;
-    for (const char digit : value) {
-        number = number * 10 + (digit - '0');
-    }
-    row = number;
-    return number < tessel::max_devices;
-}
-
 // A Windows device path, as the system's listing gives it.
 bool is_device_path(std::string_view value) {
     return value.size() > 4 && (part(value, 0, 4) == "\\\\?\\" || part(value, 0, 4) == "\\\\.\\");
 }
 
 bool read_board(std::string_view value, DisplayParameters& parameters, ParameterProblem& problem) {
-    if (is_row(value, parameters.row)) {
+    if (const auto row = number_text::number_of(value, tessel::max_devices - 1)) {
+        parameters.row = static_cast<int>(*row);
         parameters.path_length = 0;
         return true;
     }

@@ -180,19 +180,6 @@ void member_notes(InterfaceWalk* walk, std::uint32_t index, MemberNotes& notes) 
     notes = {true, {member->vendor_id, member->product_id}, walk->problem};
 }
 
-std::size_t member_path(InterfaceWalk* walk, std::uint32_t index, char* path, std::size_t capacity) {
-    const hid_device_info* member = member_at(*walk, index);
-    if (member == nullptr || member->path == nullptr) {
-        return 0;
-    }
-    const std::size_t length = std::strlen(member->path);
-    if (length >= capacity) {
-        return 0;
-    }
-    std::memcpy(path, member->path, length + 1);
-    return length;
-}
-
 namespace {
 
 // Text into out with a terminating zero; its length, or 0 when it does not fit.
@@ -204,6 +191,18 @@ std::size_t copy_text(std::string_view text, char* out, std::size_t capacity) {
     out[text.size()] = '\0';
     return text.size();
 }
+
+}  // namespace
+
+std::size_t member_path(InterfaceWalk* walk, std::uint32_t index, char* path, std::size_t capacity) {
+    const hid_device_info* member = member_at(*walk, index);
+    if (member == nullptr || member->path == nullptr) {
+        return 0;
+    }
+    return copy_text(member->path, path, capacity);
+}
+
+namespace {
 
 // The USB interface the node hangs from: /sys/class/hidraw/hidrawN links to
 // .../<usb interface>/<hid device>/hidraw/hidrawN, and the hid device's name changes with

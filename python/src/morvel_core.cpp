@@ -16,6 +16,7 @@
 #include "panel_geometry.h"
 #include "panel_text.h"
 #include "panel_wait.h"
+#include "unopenable_board.h"
 
 namespace py = pybind11;
 using namespace morvel;
@@ -32,7 +33,10 @@ PyObject* write_failed_type = nullptr;
     throw py::error_already_set();
 }
 
-constexpr std::string_view write_failed_message = "a write to the board failed; was it unplugged?";
+// morvel-lcd's words for a failed write, the system's reason included.
+[[noreturn]] void raise_write_failed(const panel::PanelBus& bus) {
+    raise(write_failed_type, std::string(board_list::write_failed(bus.failure()).view()) + "; was it unplugged?");
+}
 
 // morvel-lcd's messages for the board, without its name: the text of an exception.
 class Messages final : public lcd_tool::Output {
@@ -213,7 +217,7 @@ public:
         display_.emplace(geometry_, session_->board, panel::PanelBus(session_->board.row()),
                          init ? panel::PanelState::unknown : panel::PanelState::started);
         if (init && !display_->flush()) {
-            raise(write_failed_type, write_failed_message);
+            raise_write_failed(display_->bus());
         }
     }
 
@@ -402,7 +406,7 @@ private:
     void changed() {
         display_->set_cursor(cursor_, column_, row_);
         if (auto_flush_ && !display_->flush()) {
-            raise(write_failed_type, write_failed_message);
+            raise_write_failed(display_->bus());
         }
     }
 

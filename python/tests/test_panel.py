@@ -228,7 +228,7 @@ def test_a_board_pulled_out_and_back_gets_the_whole_frame(mocked_boards):
     old_path = morvel.boards()[0].path
     with morvel.Panel() as panel:
         assert len(boards.reports()) == 9
-        with pytest.raises(morvel.WriteFailed, match=r"^a write to the board failed; was it unplugged\?$"):
+        with pytest.raises(morvel.WriteFailed, match=r"^a write to the board failed \([^)]+\); was it unplugged\?$"):
             panel.write_string("still here")
         assert panel.frame[0] == "still here".ljust(16)
         assert wait_for(lambda: morvel.boards())

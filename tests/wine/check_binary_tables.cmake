@@ -2,7 +2,7 @@
 #   cmake -DOBJDUMP=... -DBINARY=... [-DFORMAT=...] [-DEXPORTS=a;b] [-DALLOWED_DLLS=a;b] [-DTESSEL_IMPORTS=a;b] -P check_binary_tables.cmake
 # FORMAT: objdump's name for the file format (pei-i386, pei-x86-64).
 # EXPORTS: the exact export names. ALLOWED_DLLS: the only DLLs it may import from (case-insensitive).
-# TESSEL_IMPORTS: names it must import from tessel.dll.
+# TESSEL_IMPORTS: the exact names it imports from tessel.dll.
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${BINARY} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 if(failed)
@@ -49,11 +49,14 @@ endforeach()
 
 if(DEFINED TESSEL_IMPORTS)
   string(REGEX MATCH "DLL Name: tessel\\.dll\n[^\n]*\n(\t[^\n]+\n)*" block "${dump}")
-  foreach(name IN LISTS TESSEL_IMPORTS)
-    string(FIND "${block}" " ${name}\n" at)
-    if(at EQUAL -1)
-      message(FATAL_ERROR "${BINARY} does not import ${name} from tessel.dll:\n${block}")
-    endif()
-  endforeach()
+  string(REGEX MATCHALL "[^ \t\n]+\n" names "${block}")
+  list(TRANSFORM names STRIP)
+  list(REMOVE_AT names 0 1)  # "tessel.dll" and the column heading's last word
+  list(SORT names)
+  set(expected ${TESSEL_IMPORTS})
+  list(SORT expected)
+  if(NOT names STREQUAL expected)
+    message(FATAL_ERROR "${BINARY} imports ${names} from tessel.dll, expected ${expected}:\n${block}")
+  endif()
 endif()
 message(STATUS "${BINARY}: exports and imports as expected")

@@ -25,7 +25,6 @@ public:
     ModuleHost(const ModuleHost&) = delete;
     ModuleHost& operator=(const ModuleHost&) = delete;
 
-    LcddDriver& driver() { return driver_; }
     int init() { return driver_.init(&driver_); }
     void close() { driver_.close(&driver_); }
     // One frame as the core draws it: clear, the text on line 1, flush.

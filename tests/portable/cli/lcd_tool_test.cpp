@@ -1120,6 +1120,42 @@ TEST_F(LcdToolFeedTimed, WaitsForABoardThatIsNotThereYet) {
     EXPECT_EQ(line(1), padded("b", 15));
 }
 
+// The board that comes while the feed waits is held by another program: that is told, as
+// at once, and the feed ends.
+TEST_F(LcdToolFeedTimed, WaitedForBoardInUseIsTold) {
+    const std::string node = (std::filesystem::temp_directory_path() / "lcd-tool-waited-board-in-use").string();
+    std::ofstream(node) << "node";
+    // Held from another thread: a Windows mutex is its owner thread's again and again.
+    std::atomic<bool> holding{false};
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        board_lock::BoardLock lock;
+        holding = lock.acquire(node, 0) == board_lock::Taken::taken;
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    while (!holding) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    int looks = 0;
+    on_sleep = [&] {
+        if (++looks == 2) {
+            listed_paths = {node};
+            plug_board();
+        }
+    };
+    const ToolRun result = run_timed({"--wait", "0", "feed"}, "a\n");
+    done = true;
+    other.join();
+    std::filesystem::remove(node);
+    EXPECT_EQ(result.code, lcd_tool::board_in_use);
+    EXPECT_EQ(result.err,
+              "morvel-lcd: no USB-IO board found\n"
+              "morvel-lcd: the feed waits for the board and looks again once a second\n"
+              "morvel-lcd: the board is in use by another program\n");
+}
+
 TEST_F(LcdToolFeedTimed, NoBoardWaitEndsAtOnce) {
     const ToolRun result = run_timed({"feed", "--no-board-wait"}, "a\nb\n");
     EXPECT_EQ(result.code, lcd_tool::no_board);

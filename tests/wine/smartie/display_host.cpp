@@ -1,5 +1,7 @@
 #include "display_host.h"
 
+#include <algorithm>
+
 namespace smartie_test {
 
 const std::uint8_t startup_glyphs[4][8] = {
@@ -52,10 +54,7 @@ int DisplayHost::calls_over(double ms, bool silent_only) const {
 
 void DisplayHost::note(const char* name, double ms, std::size_t reports) {
     call_ms_.push_back({ms, reports == 0});
-    if (ms > longest_ms_) {
-        longest_ms_ = ms;
-        longest_name_ = name;
-    }
+    longest_ms_ = std::max(longest_ms_, ms);
     if (reports == 0) {
         ++silent_calls_;
         if (ms > longest_silent_ms_) {

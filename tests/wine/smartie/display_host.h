@@ -35,9 +35,6 @@ struct DisplayExports {
     const char*(__stdcall* default_parameters)() = nullptr;
 };
 
-// The names the host looks up; those missing are counted.
-inline constexpr int export_count = 17;
-
 struct InitResult {
     bool ok = false;
     std::string text;
@@ -97,7 +94,6 @@ public:
 
     // The longest call so far, and its name; the longest of those that sent no report.
     double longest_call_ms() const { return longest_ms_; }
-    const std::string& longest_call() const { return longest_name_; }
     double longest_silent_call_ms() const { return longest_silent_ms_; }
     const std::string& longest_silent_call() const { return longest_silent_name_; }
     int silent_calls() const { return silent_calls_; }
@@ -105,7 +101,6 @@ public:
     int calls_over(double ms, bool silent_only = false) const;
     void forget_call_times() {
         longest_ms_ = longest_silent_ms_ = 0;
-        longest_name_.clear();
         longest_silent_name_.clear();
         silent_calls_ = 0;
         call_ms_.clear();
@@ -141,7 +136,6 @@ private:
     std::vector<std::uint8_t> indexes_;
     std::function<std::size_t()> reports_;
     double longest_ms_ = 0;
-    std::string longest_name_;
     double longest_silent_ms_ = 0;
     std::string longest_silent_name_;
     int silent_calls_ = 0;
