@@ -58,9 +58,10 @@ def test_each_call_shows_on_the_panel(mocked_boards, size, calls, shown):
     with morvel.Panel(size) as panel:
         run(panel, calls)
         assert boards.lines() == padded(*shown, columns=columns)
-        # The frame reads back as the text written, ° and the other symbols as themselves.
+        # The frame reads back as the panel shows it, but the degree sign as itself (the
+        # panel's ﾟ is the ROM's look-alike for it).
         assert len(panel.frame) == lines
-        assert all(len(line) == columns for line in panel.frame)
+        assert panel.frame == padded(*(line.replace("ﾟ", "°") for line in shown), columns=columns)
 
 
 def test_frame_reads_back_the_characters_written(board):
