@@ -32,12 +32,14 @@
 #include "big_digit_reader.h"
 #include "case_names.h"
 #include "character_rom.h"
+#include "hd44780.h"
 #include "hd44780_instructions.h"
 #include "icon_shapes.h"
 #include "lcdd_client.h"
 #include "lcdd_server.h"
 #include "mocked_hid.h"
 #include "module_host.h"
+#include "panel_display.h"
 #include "lcdd_frames.h"
 #include "timed_board.h"
 #include "usbio_board.h"
@@ -959,8 +961,53 @@ TEST_P(LcddBigClock, DigitsReadOffTheDotsAreTheTimeLcdprocSent) {
     }();
 }
 
-// The clock's shapes stay the same set while its digits change (and the colon comes and
-// goes on two lines): once shown, no custom character is written again.
+// The panel's custom characters replayed from the transfers it took: how many times each
+// slot's dots changed from transfer `from` on (a visit to CGRAM that changes a slot counts
+// once for it), and which slots the glass showed at `from`.
+struct SlotHistory {
+    std::array<int, panel::custom_slots> changes{};
+    std::array<bool, panel::custom_slots> shown_at_start{};
+};
+
+SlotHistory slot_history(const std::vector<Transfer>& transfers, std::size_t from, panel::Geometry geometry) {
+    sim::Hd44780 chip;
+    chip.set_glass(geometry.columns, geometry.lines);
+    SlotHistory history;
+    std::array<std::uint8_t, sim::Hd44780::cgram_size> before{};
+    const auto count_changes = [&] {
+        for (int slot = 0; slot < panel::custom_slots; ++slot) {
+            const auto first = static_cast<std::ptrdiff_t>(slot * panel::glyph_rows);
+            history.changes[static_cast<std::size_t>(slot)] +=
+                !std::equal(before.begin() + first, before.begin() + first + panel::glyph_rows,
+                            chip.cgram().begin() + first);
+        }
+        before = chip.cgram();
+    };
+    for (std::size_t i = 0; i < transfers.size(); ++i) {
+        if (i == from) {
+            before = chip.cgram();
+            for (int line = 0; line < geometry.lines; ++line) {
+                for (int column = 0; column < geometry.columns; ++column) {
+                    const std::uint8_t code = chip.visible_code(line, column);
+                    if (code < 2 * panel::custom_slots) {
+                        history.shown_at_start[code % panel::custom_slots] = true;
+                    }
+                }
+            }
+        }
+        const bool in_cgram = chip.addressing_cgram();
+        transfers[i].data ? chip.write_data(transfers[i].value) : chip.write_instruction(transfers[i].value);
+        if (i >= from && in_cgram && !chip.addressing_cgram()) {
+            count_changes();
+        }
+    }
+    count_changes();
+    return history;
+}
+
+// The clock's shapes are written once each, when a digit first needs them: the slots the
+// clock shows stay as they are while its digits change (and the colon comes and goes on
+// two lines), and a shape that comes later takes a slot of its own and keeps it.
 TEST_P(LcddBigClock, KeepsItsCustomCharactersWhileTheDigitsChange) {
     const panel::Geometry geometry = GetParam();
     TimedPanel panel;
@@ -972,13 +1019,17 @@ TEST_P(LcddBigClock, KeepsItsCustomCharactersWhileTheDigitsChange) {
     const std::string first = read_big_clock(panel.frame(geometry));
     ::usleep(3'200'000);
     const std::vector<Transfer> transfers = panel.timed->transfers();
-    int cgram_sets = 0;
+    const SlotHistory history = slot_history(transfers, shown, geometry);
+    for (int slot = 0; slot < panel::custom_slots; ++slot) {
+        const auto at = static_cast<std::size_t>(slot);
+        EXPECT_LE(history.changes[at], history.shown_at_start[at] ? 0 : 1)
+            << "slot " << slot << (history.shown_at_start[at] ? ", shown by the clock at " : ", not shown at ")
+            << first;
+    }
     int data = 0;
     for (std::size_t i = shown; i < transfers.size(); ++i) {
-        cgram_sets += !transfers[i].data && (transfers[i].value & 0xC0) == hd44780::set_cgram_address;
         data += transfers[i].data;
     }
-    EXPECT_EQ(cgram_sets, 0);
     EXPECT_GT(data, 0) << "the clock did not change from " << first;
 }
 

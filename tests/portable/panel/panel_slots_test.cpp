@@ -1,14 +1,17 @@
 // Which custom-character slot a bar or an icon takes, and which dots it lights, read from
 // what the emulated panel shows: a slot the caller defined is never taken, even while no
 // cell shows it; among the slots bars and icons hold, the one used longest ago goes first;
-// a partial bar cell lights its dots from the left across, from the bottom up.
+// a partial bar cell lights its dots from the left across, from the bottom up; a big clock
+// loads each of its shapes once and keeps it while the digits change.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
 
+#include "big_digits.h"
 #include "case_names.h"
 #include "character_rom.h"
 #include "fresh_library.h"
@@ -157,5 +160,85 @@ INSTANTIATE_TEST_SUITE_P(
         PartialCell{"HalfUp", true, 500, sim::Glyph{0, 0, 0, 0, lit, lit, lit, lit}},
         PartialCell{"SevenEighthsUp", true, 875, sim::Glyph{0, lit, lit, lit, lit, lit, lit, lit}}),
     test_support::case_name);
+
+// A clock of big digits, HH:MM:SS where the panel has the room for it (else HH:MM), its
+// colons shown on odd seconds, run second by second from 11:29:38. Its first frame needs
+// no bar at the top (no 0 or 7 in it); that shape first comes at 11:29:40 (and on a panel
+// without seconds at 11:30), while the colons are away. Each shape is written to a slot
+// once, when it first comes: no slot's dots change a second time.
+struct ClockPanel {
+    std::string name;
+    panel::Geometry geometry;
+    int shapes;  // custom characters its digits and colon take
+};
+
+void PrintTo(const ClockPanel& clock, std::ostream* out) {
+    *out << clock.name;
+}
+
+class BigClockSlots : public ::testing::TestWithParam<ClockPanel> {
+protected:
+    void SetUp() override {
+        test_support::load_library_afresh();
+        sim::SimulatedBus::instance().plug({.vendor_id = 0x1352, .product_id = 0x0100, .endpoint = board_});
+        ASSERT_TRUE(board_->panel().set_glass(GetParam().geometry.columns, GetParam().geometry.lines));
+    }
+
+    // Digits three cells wide, colons one.
+    void draw_clock(int seconds_of_day) {
+        const bool with_seconds = GetParam().geometry.columns >= 20;
+        const int fields[] = {seconds_of_day / 3600, seconds_of_day / 60 % 60, seconds_of_day % 60};
+        const bool colon = seconds_of_day % 2 == 1;
+        display_.clear();
+        int column = 0;
+        for (int field = 0; field < (with_seconds ? 3 : 2); ++field) {
+            if (field > 0) {
+                if (colon) {
+                    EXPECT_TRUE(panel::big_digits::draw(display_, column, panel::big_digits::colon));
+                }
+                column += 1;
+            }
+            EXPECT_TRUE(panel::big_digits::draw(display_, column, fields[field] / 10));
+            EXPECT_TRUE(panel::big_digits::draw(display_, column + 3, fields[field] % 10));
+            column += 6;
+        }
+    }
+
+    std::shared_ptr<sim::UsbIoBoard> board_ = std::make_shared<sim::UsbIoBoard>();
+    LibraryLink link_;
+    panel::Display display_{GetParam().geometry, link_, panel::PanelBus(0)};
+};
+
+TEST_P(BigClockSlots, EachShapeIsWrittenOnceWhileTheDigitsChange) {
+    constexpr int slot_rows = 8;
+    std::array<std::uint8_t, sim::Hd44780::cgram_size> before = board_->panel().cgram();
+    std::array<int, 8> changes{};
+    const int start = 11 * 3600 + 29 * 60 + 38;
+    for (int at = start; at < start + 200; ++at) {
+        draw_clock(at);
+        ASSERT_TRUE(display_.flush());
+        const std::array<std::uint8_t, sim::Hd44780::cgram_size>& now = board_->panel().cgram();
+        for (int slot = 0; slot < 8; ++slot) {
+            const auto first = static_cast<std::ptrdiff_t>(slot * slot_rows);
+            if (!std::equal(now.begin() + first, now.begin() + first + slot_rows, before.begin() + first)) {
+                char time[16];
+                std::snprintf(time, sizeof time, "%02d:%02d:%02d", at / 3600, at / 60 % 60, at % 60);
+                ASSERT_LT(++changes[static_cast<std::size_t>(slot)], 2) << "slot " << slot << " written again at " << time;
+            }
+        }
+        before = now;
+    }
+    int loaded = 0;
+    for (const int count : changes) {
+        loaded += count;
+    }
+    EXPECT_EQ(loaded, GetParam().shapes);
+}
+
+INSTANTIATE_TEST_SUITE_P(PanelSlots, BigClockSlots,
+                         ::testing::Values(ClockPanel{"TwoLinesWithSeconds", {20, 2}, 4},
+                                           ClockPanel{"TwoLinesMinutes", {16, 2}, 4},
+                                           ClockPanel{"FourLinesWithSeconds", {20, 4}, 3}),
+                         test_support::case_name);
 
 }  // namespace
