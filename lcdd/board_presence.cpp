@@ -26,10 +26,8 @@ bool BoardPresence::discover(Clock::time_point now) {
     } else {
         board_list::find_boards(nullptr, boards_);
     }
-    // The row of Board= at first; once a board was taken, only that board again, in
-    // whichever row it comes back (a board that moved up into its row is another's).
-    row_ = taken_before_ ? boards_.row_of(taken_) : board_;
-    if (row_ < 0 || boards_.rows <= row_ || !take_lock()) {
+    row_ = taken_.row_in(boards_);
+    if (row_ < 0 || !take_lock()) {
         return false;
     }
     uio_seldev(row_, 0, 0, 0);
@@ -53,8 +51,7 @@ bool BoardPresence::take_lock() {
     if (lock_.acquire(path, 0) != board_lock::Taken::busy) {
         told_busy_ = {};
         node_ = identify_node(listed->path);
-        taken_ = *listed;
-        taken_before_ = true;
+        taken_.take(boards_, row_);
         return true;
     }
     if (told_busy_.view() != path) {
@@ -130,7 +127,7 @@ bool BoardPresence::answers(Clock::time_point now) {
     if (!node_.known) {
         return true;
     }
-    if (identify_node(taken_.path) != node_) {
+    if (identify_node(taken_.board().path) != node_) {
         lose("its node is gone");
         return false;
     }

@@ -12,6 +12,7 @@
 #include "monotonic_clock.h"
 #include "node_identity.h"
 #include "panel_display.h"
+#include "taken_board.h"
 #include "unopenable_board.h"
 
 namespace morvel::lcdd {
@@ -33,7 +34,9 @@ struct SystemBoards {
 class BoardPresence final : public panel::BoardLink {
 public:
     BoardPresence(int board, Teller tell, SystemBoards system = {})
-        : board_(board), tell_(tell), system_(system), row_(board) {}
+        : board_(board), tell_(tell), system_(system), row_(board) {
+        taken_.choose(board);
+    }
 
     // The first discovery; false (told once) when the board is not there yet.
     bool start(Clock::time_point now);
@@ -79,8 +82,7 @@ private:
     SystemBoards system_;
     board_list::Boards boards_;
     // The board once taken, which alone is taken back after it was lost; the row in use.
-    board_list::ListedBoard taken_;
-    bool taken_before_ = false;
+    board_list::TakenBoard taken_;
     int row_ = 0;
     // The chosen board's node as taken; unknown without its path.
     NodeIdentity node_;

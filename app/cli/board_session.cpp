@@ -32,28 +32,23 @@ int BoardSession::open(const BoardChoice& choice, std::uint32_t wait_ms, bool te
     if (count <= 0) {
         return tell_absence ? tell_no_board(system_, boards_, output_) : no_board;
     }
-    if (!choice.path.empty()) {
-        row_ = boards_.row_of(choice.path);
-        if (row_ < 0) {
-            if (tell_absence) {
-                tell(output_, {"no USB-IO board at ", panel_text::echoed(choice.path), " (morvel-lcd list shows them)"});
-            }
+    taken_.choose(choice.row, choice.path);
+    row_ = taken_.row_in(boards_);
+    if (row_ < 0) {
+        if (!tell_absence) {
             return no_board;
         }
-    } else {
-        row_ = choice.row;
-        if (row_ >= count) {
-            if (tell_absence) {
-                tell(output_, {"no board ", decimal(static_cast<std::uint64_t>(row_)), ": ",
-                               decimal(static_cast<std::uint64_t>(count)), count == 1 ? " board" : " boards",
-                               " found, numbered from 0"});
-            }
-            return no_board;
+        if (!choice.path.empty()) {
+            tell(output_, {"no USB-IO board at ", panel_text::echoed(choice.path), " (morvel-lcd list shows them)"});
+        } else {
+            tell(output_, {"no board ", decimal(static_cast<std::uint64_t>(choice.row)), ": ",
+                           decimal(static_cast<std::uint64_t>(count)), count == 1 ? " board" : " boards",
+                           " found, numbered from 0"});
         }
+        return no_board;
     }
-    path_known_ = boards_.listed_row(row_) != nullptr;
-    chosen_ = board_list::lock_target(boards_, row_);
-    if (lock_.acquire(chosen_.path_text(), wait_ms) == board_lock::Taken::busy) {
+    taken_.take(boards_, row_);
+    if (lock_.acquire(taken_.board().path_text(), wait_ms) == board_lock::Taken::busy) {
         tell(output_, {"the board is in use by another program"});
         return board_in_use;
     }
@@ -65,30 +60,22 @@ bool BoardSession::reconnect(panel::PanelBus& bus) {
     if (boards_.rows <= 0) {
         return false;
     }
-    if (!path_known_) {
-        // Known by its row alone (the virtual board, whose library walks a bus no system
-        // lists): the board in that row.
-        if (row_ >= boards_.rows) {
-            return false;
-        }
-        bus.address_row(row_);
-        return true;
-    }
-    // Only the same board: plugged in again it often gets another node and another row;
-    // while it is not there (or another took its place), nothing is taken.
-    const std::int32_t row = boards_.row_of(chosen_);
+    const std::int32_t row = taken_.row_in(boards_);
     if (row < 0) {
         return false;
     }
-    const board_list::ListedBoard& listed = *boards_.listed_row(row);
-    if (listed.path_text() != chosen_.path_text()) {
-        // Another node: the lock goes with it (the old node is gone), unless another
-        // program took the board first.
-        if (lock_.acquire(listed.path_text(), 0) == board_lock::Taken::busy) {
-            return false;
+    // Known by its row alone, nothing more is known of it, and its lock stays as it is.
+    if (taken_.listed()) {
+        const board_list::ListedBoard& listed = *boards_.listed_row(row);
+        if (listed.path_text() != taken_.board().path_text()) {
+            // Another node: the lock goes with it (the old node is gone), unless another
+            // program took the board first.
+            if (lock_.acquire(listed.path_text(), 0) == board_lock::Taken::busy) {
+                return false;
+            }
         }
+        taken_.take(boards_, row);
     }
-    chosen_ = listed;
     row_ = row;
     bus.address_row(row_);
     return true;

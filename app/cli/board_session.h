@@ -12,6 +12,7 @@
 #include "lcd_tool.h"
 #include "panel_display.h"
 #include "supported_boards.h"
+#include "taken_board.h"
 
 namespace morvel::lcd_tool {
 
@@ -41,9 +42,8 @@ private:
     const System& system_;
     Output& output_;
     board_list::Boards boards_;
-    bool path_known_ = false;
+    board_list::TakenBoard taken_;
     std::int32_t row_ = 0;
-    board_list::ListedBoard chosen_{};
     board_lock::BoardLock lock_;
 };
 

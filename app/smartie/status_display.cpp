@@ -21,7 +21,7 @@ bool StatusDisplay::start(panel::Geometry geometry, const DisplayParameters& par
         return false;
     }
     parameters_ = parameters;
-    claimed_listed_ = false;
+    claimed_.choose(parameters_.row, parameters_.path_text());
     // A new bus: the port's control lines unknown, the row the one claimed.
     display_.emplace(geometry, *this, panel::PanelBus(parameters.row), panel::PanelState::unknown);
     column_ = 0;
@@ -67,23 +67,15 @@ StatusDisplay::Look StatusDisplay::claim(std::int32_t count, panel::PanelBus& bu
     board_list::Boards boards;
     boards.listed_count = system_.list_boards ? system_.list_boards(boards.listed, boards.obstacle) : 0;
     boards.rows = count;
-    // Once taken with its path, only the same board, which may come back with another node
-    // in another row; known by its row alone (the virtual board), the board in that row.
-    std::int32_t row = parameters_.row;
-    if (claimed_listed_) {
-        row = boards.row_of(claimed_);
-    } else if (parameters_.path_length > 0) {
-        row = boards.row_of(parameters_.path_text());
-    }
-    if (row < 0 || row >= count) {
+    const std::int32_t row = claimed_.row_in(boards);
+    if (row < 0) {
         return Look::absent;
     }
-    const board_list::ListedBoard target = board_list::lock_target(boards, row);
-    if (lock_.acquire(target.path_text(), 0) == board_lock::Taken::busy) {
+    // A board another program holds is not taken: the choice stays as it was.
+    if (lock_.acquire(board_list::lock_target(boards, row).path_text(), 0) == board_lock::Taken::busy) {
         return Look::busy;
     }
-    claimed_ = target;
-    claimed_listed_ = boards.listed_row(row) != nullptr;
+    claimed_.take(boards, row);
     bus.address_row(row);
     bus.select_row();
     present_ = true;

@@ -15,6 +15,7 @@
 #include "bounded_text.h"
 #include "display_parameters.h"
 #include "panel_display.h"
+#include "taken_board.h"
 
 namespace morvel::smartie {
 
@@ -74,9 +75,8 @@ private:
     DisplayParameters parameters_;
     std::optional<panel::Display> display_;
     board_lock::BoardLock lock_;
-    // The board last taken, as the system listed it (when it did).
-    board_list::ListedBoard claimed_;
-    bool claimed_listed_ = false;
+    // The board= choice at first; once a board was taken, that board alone.
+    board_list::TakenBoard claimed_;
     bool present_ = false;
     std::uint64_t last_write_ = 0;
     int column_ = 0;
