@@ -57,7 +57,7 @@ def sources():
         "app/panel/flush_plan.cpp", "app/panel/panel_glyphs.cpp", "app/panel/panel_display.cpp",
         "app/panel/panel_text.cpp", "app/panel/panel_script.cpp", "app/panel/panel_wait_posix.cpp",
         # morvel-lcd's board session and lock, and its listing of the boards' paths
-        "app/cli/board_session.cpp", "app/cli/board_list.cpp", "app/cli/unopenable_board.cpp",
+        "app/cli/board_session.cpp", "app/cli/board_list.cpp", "app/cli/taken_board.cpp", "app/cli/unopenable_board.cpp",
         "app/cli/board_list_seam.cpp", "app/cli/board_list_two_walks.cpp", "app/board_lock/board_lock_posix.cpp",
         # the library's Linux walk, which the listing goes through as discovery does
         "lib/linux/hid_platform_linux.cpp", "lib/linux/hidapi_walk.cpp", "lib/linux/node_descriptor.cpp",
