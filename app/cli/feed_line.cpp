@@ -1,8 +1,11 @@
 #include "feed_line.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "number_text.h"
 
 namespace morvel::lcd_tool {
 namespace {
@@ -10,39 +13,25 @@ namespace {
 constexpr std::string_view bar_field = "{bar:";
 constexpr std::size_t longest_field = 24;
 constexpr int promille_whole = 1000;
-constexpr int max_bar_width = 40;  // the widest panel
+constexpr std::uint32_t max_bar_width = 40;  // the widest panel
 
 // Digits, a point and at most one more digit that counts: PERCENT in thousandths.
 std::optional<int> promille_of(std::string_view text) {
     const std::size_t point = std::min(text.find('.'), text.size());
-    if (point == 0 || point > 6) {
+    const std::optional<std::uint32_t> whole = number_text::number_of(std::string_view(text.data(), point), UINT32_MAX);
+    const std::string_view fraction = point == text.size() ? std::string_view{}
+                                                           : std::string_view(text.data() + point + 1, text.size() - point - 1);
+    if (!whole || fraction.find_first_not_of("0123456789") != std::string_view::npos) {
         return std::nullopt;
     }
-    int whole = 0;
-    for (std::size_t i = 0; i < point; ++i) {
-        if (text[i] < '0' || text[i] > '9') {
-            return std::nullopt;
-        }
-        whole = whole * 10 + (text[i] - '0');
-    }
-    int tenth = 0;
-    for (std::size_t i = point + 1; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') {
-            return std::nullopt;
-        }
-        if (i == point + 1) {
-            tenth = text[i] - '0';
-        }
-    }
-    return std::min(whole * 10 + tenth, promille_whole);
+    const int tenth = fraction.empty() ? 0 : fraction[0] - '0';
+    return std::min(static_cast<int>(*whole) * 10 + tenth, promille_whole);
 }
 
+// One or two digits: a width of 1 to 40 cells.
 std::optional<int> width_of(std::string_view text) {
-    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    const int width = text.size() == 1 ? text[0] - '0' : (text[0] - '0') * 10 + (text[1] - '0');
-    return width >= 1 && width <= max_bar_width ? std::optional(width) : std::nullopt;
+    const std::optional<std::uint32_t> width = text.size() <= 2 ? number_text::number_of(text, max_bar_width) : std::nullopt;
+    return width && *width >= 1 ? std::optional(static_cast<int>(*width)) : std::nullopt;
 }
 
 struct Field {

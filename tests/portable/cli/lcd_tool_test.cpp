@@ -960,7 +960,21 @@ INSTANTIATE_TEST_SUITE_P(
         BarCase{"FractionOfAPercent", "{bar:0.7}", with_partial(std::string(16, ' '), 0), 1},
         BarCase{"AboveAHundredIsFull", "{bar:150,4}ok", blocks(4) + "ok" + std::string(10, ' '), -1},
         BarCase{"TwoBarsShareTheFreeCells", "a{bar:100}b{bar:0}", "a" + blocks(7) + "b" + std::string(7, ' '), -1},
-        BarCase{"EscapedBraceAndFieldsThatAreNone", "{{bar:50} {bar:x} {bar:5", "{bar:50} {bar:x}", -1}),
+        BarCase{"EscapedBraceAndFieldsThatAreNone", "{{bar:50} {bar:x} {bar:5", "{bar:50} {bar:x}", -1},
+        // The numbers a field takes: leading zeros, a point with no digit after it, the
+        // digits past the first after the point dropped, six digits before it, 40 cells.
+        BarCase{"LeadingZerosAndABarePoint", "{bar:050.,4}x", blocks(2) + std::string(2, ' ') + "x" + std::string(11, ' '), -1},
+        BarCase{"SecondDigitAfterThePointDropped", "{bar:100.99,05}", blocks(5) + std::string(11, ' '), -1},
+        BarCase{"SixDigitsAreFull", "{bar:999999,2}ok", blocks(2) + "ok" + std::string(12, ' '), -1},
+        BarCase{"FortyCellsPassTheEdge", "{bar:50,40}", blocks(16), -1},
+        // And the ones that leave the field as text.
+        BarCase{"WidthOfThreeDigits", "{bar:5,040}", "{bar:5,040}" + std::string(5, ' '), -1},
+        BarCase{"WidthZeroOrPastForty", "{bar:5,0}{bar:5,41}", "{bar:5,0}{bar:5,", -1},
+        BarCase{"SignsAreNotDigits", "{bar:+5}{bar:-5}", "{bar:+5}{bar:-5}", -1},
+        BarCase{"SpaceOrNoWholeDigit", "{bar: 5}{bar:.5}", "{bar: 5}{bar:.5}", -1},
+        BarCase{"SevenDigits", "{bar:1234567,2}", "{bar:1234567,2} ", -1},
+        BarCase{"TwoPointsOrASignedWidth", "{bar:5.5.}{bar:5,+4}", "{bar:5.5.}{bar:5", -1},
+        BarCase{"EmptyWidthOrPercent", "{bar:5,}{bar:,4}", "{bar:5,}{bar:,4}", -1}),
     test_support::case_name);
 
 struct ScrollCase {
