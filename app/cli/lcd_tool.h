@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -27,6 +28,16 @@ class Output {
 public:
     virtual void out(std::string_view text) = 0;
     virtual void err(std::string_view text) = 0;
+
+    // One of the tool's messages, its words in parts: a line on the error stream,
+    // "morvel-lcd: " and the parts. An output with no use for the tool's name takes the words.
+    virtual void message(std::initializer_list<std::string_view> parts) {
+        err("morvel-lcd: ");
+        for (const std::string_view part : parts) {
+            err(part);
+        }
+        err("\n");
+    }
 
 protected:
     ~Output() = default;

@@ -1,4 +1,4 @@
-// The tool's messages: one line on the error stream, "morvel-lcd: " and the parts.
+// The tool's messages, each worded as its output takes them (Output::message).
 #pragma once
 
 #include <initializer_list>
@@ -12,11 +12,7 @@
 namespace morvel::lcd_tool {
 
 inline void tell(Output& output, std::initializer_list<std::string_view> parts) {
-    output.err("morvel-lcd: ");
-    for (const std::string_view part : parts) {
-        output.err(part);
-    }
-    output.err("\n");
+    output.message(parts);
 }
 
 inline int usage_error(Output& output, std::initializer_list<std::string_view> problem) {

@@ -116,7 +116,8 @@ Decoded decode(std::string_view text) {
     return {character, length};
 }
 
-// A character as UTF-8, into room for four bytes.
+}  // namespace
+
 std::string_view utf8_of(char32_t character, std::array<char, 4>& room) {
     if (character < 0x80) {
         room = {static_cast<char>(character)};
@@ -135,8 +136,6 @@ std::string_view utf8_of(char32_t character, std::array<char, 4>& room) {
             static_cast<char>(0x80 | ((character >> 6) & 0x3F)), static_cast<char>(0x80 | (character & 0x3F))};
     return {room.data(), 4};
 }
-
-}  // namespace
 
 // Control characters would act on the terminal rather than show, and the bidirectional and
 // format controls (every character of Unicode 15's category Cf) and the line and paragraph

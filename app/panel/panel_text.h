@@ -3,6 +3,7 @@
 // that have a character of their own (° ¥ → ← α μ π Σ Ω ∞ √ ÷ 円 and others).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -41,6 +42,9 @@ Conversion to_panel_codes(std::span<char> utf8);
 // map turns into that code (0x5C is ¥, 0x7E →, 0xDF °), code 0 to 15 the
 // custom character of its slot as U+0000 to U+0007; 0xFFFD for a code the map never gives.
 char32_t shown_character(std::uint8_t code);
+
+// A character as UTF-8, into room for four bytes.
+std::string_view utf8_of(char32_t character, std::array<char, 4>& room);
 
 // Told each problem of a lenient conversion, in the text's order.
 class ProblemSink {

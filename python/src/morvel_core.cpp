@@ -3,8 +3,10 @@
 // file only moves Python's arguments in and the layer's answers out.
 #include <pybind11/pybind11.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,29 +44,24 @@ PyObject* write_failed_type = nullptr;
 class Messages final : public lcd_tool::Output {
 public:
     void out(std::string_view) override {}
-    void err(std::string_view text) override { text_ += text; }
+    // The session says all it has to say in messages.
+    void err(std::string_view) override {}
 
-    // The lines joined with "; ", each without "morvel-lcd: ".
-    std::string sentence() const {
-        constexpr std::string_view name = "morvel-lcd: ";
-        std::string joined;
-        std::string_view rest = text_;
-        while (!rest.empty()) {
-            const std::size_t end = rest.find('\n');
-            std::string_view line = rest.substr(0, end);
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-            if (line.starts_with(name)) {
-                line.remove_prefix(name.size());
-            }
-            if (!line.empty()) {
-                joined.append(joined.empty() ? "" : "; ").append(line);
-            }
+    // The messages' words joined with "; ".
+    void message(std::initializer_list<std::string_view> parts) override {
+        std::string words;
+        for (const std::string_view part : parts) {
+            words.append(part);
         }
-        return joined;
+        if (!words.empty()) {
+            sentence_.append(sentence_.empty() ? "" : "; ").append(words);
+        }
     }
 
+    const std::string& sentence() const { return sentence_; }
+
 private:
-    std::string text_;
+    std::string sentence_;
 };
 
 // The board session asks for the parts of morvel-lcd's system it does not use here.
@@ -166,19 +163,6 @@ std::vector<int> text_steps(std::string text, bool strict) {
         start = end + 1;
     }
     return steps;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 class Panel {
@@ -341,8 +325,9 @@ public:
         py::tuple lines(geometry_.lines);
         for (int line = 0; line < geometry_.lines; ++line) {
             std::string text;
+            std::array<char, 4> room;
             for (int column = 0; column < geometry_.columns; ++column) {
-                append_utf8(text, panel_text::shown_character(display.wanted(column, line)));
+                text.append(panel_text::utf8_of(panel_text::shown_character(display.wanted(column, line)), room));
             }
             lines[line] = py::str(text);
         }

@@ -303,6 +303,10 @@ NO_BOARD = [
     ("none", ["--no-board"], {}, r"^no USB-IO board found$"),
     ("no such row", [], {"board": 3}, r"^no board 3: 1 board found, numbered from 0$"),
     ("no such path", [], {"board": "/dev/hidraw77"}, r"^no USB-IO board at /dev/hidraw77 \(morvel-lcd list shows them\)$"),
+    # Two of morvel-lcd's messages make one sentence.
+    ("unusable board", ["--descriptor", "-"], {},
+     r"^no USB-IO board found; a USB-IO board is attached at /dev/hidraw[0-9]+ but cannot be used: "
+     r"its report descriptor is empty$"),
 ]
 
 
