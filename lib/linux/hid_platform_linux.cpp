@@ -208,11 +208,8 @@ namespace {
 // .../<usb interface>/<hid device>/hidraw/hidrawN, and the hid device's name changes with
 // each plug where the interface's path stays with the port.
 std::size_t usb_place(const char* node_path, char* out, std::size_t capacity) {
-    const char* slash = std::strrchr(node_path, '/');
-    const char* name = slash == nullptr ? node_path : slash + 1;
     char link[512];
-    const int length = std::snprintf(link, sizeof link, "/sys/class/hidraw/%s", name);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof link) {
+    if (!node_sysfs_path(node_path, "", link)) {
         return 0;
     }
     char target[512];

@@ -5,14 +5,18 @@
 
 namespace tessel::platform {
 
+bool node_sysfs_path(const char* node_path, const char* after, std::span<char> room) {
+    const char* slash = std::strrchr(node_path, '/');
+    const char* name = slash == nullptr ? node_path : slash + 1;
+    const int length = std::snprintf(room.data(), room.size(), "/sys/class/hidraw/%s%s", name, after);
+    return length >= 0 && static_cast<std::size_t>(length) < room.size();
+}
+
 // /sys/class/hidraw/hidrawN links to .../<hid device>/hidraw/hidrawN, and the descriptor
 // lives with that HID device.
 std::span<const std::uint8_t> read_node_descriptor(const char* node_path, DescriptorBuffer& buffer) {
-    const char* slash = std::strrchr(node_path, '/');
-    const char* name = slash == nullptr ? node_path : slash + 1;
     char path[512];
-    const int length = std::snprintf(path, sizeof path, "/sys/class/hidraw/%s/../../report_descriptor", name);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof path) {
+    if (!node_sysfs_path(node_path, "/../../report_descriptor", path)) {
         return {};
     }
     std::FILE* file = std::fopen(path, "rb");

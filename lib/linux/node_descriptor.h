@@ -1,4 +1,5 @@
-// The report descriptor of a hidraw node, as sysfs exposes it beside the node's HID device.
+// A hidraw node's place in sysfs, and its report descriptor as sysfs exposes it beside the
+// node's HID device.
 #pragma once
 
 #include <array>
@@ -7,6 +8,10 @@
 #include <span>
 
 namespace tessel::platform {
+
+// The node at node_path (/dev/hidrawN) as sysfs lists it, /sys/class/hidraw/hidrawN, then
+// `after`, in room with a terminating zero; false when it does not fit.
+bool node_sysfs_path(const char* node_path, const char* after, std::span<char> room);
 
 // The longest descriptor the kernel hands out.
 inline constexpr std::size_t descriptor_limit = 4096;

@@ -36,9 +36,19 @@ protected:
     void SetUp() override { told.clear(); }
     void TearDown() override { uio_free(0, 0, 0, 0); }
 
-    int plug() {
+    int plug(bool has_serial = true) {
         boards.push_back(std::make_shared<sim::UsbIoBoard>());
-        return hid.add({.endpoint = boards.back()});
+        return hid.add({.has_serial = has_serial, .endpoint = boards.back()});
+    }
+
+    // A write through the presence reaches the board plugged back last, and not other.
+    void expect_writes_reach_only_the_board_back(BoardPresence& presence, int other) {
+        panel::Display display(panel::default_geometry, presence, panel::PanelBus(presence.row()));
+        display.write(0, 0, "came back");
+        ASSERT_TRUE(display.flush());
+        EXPECT_TRUE(hid.written(other).empty());
+        const auto hold = hid.hold();
+        EXPECT_EQ(boards.back()->panel().line_text(0), "came back       ");
     }
 
     mocked::MockedHid hid;
@@ -127,12 +137,33 @@ TEST_F(BoardPresenceTest, TakesBackOnlyTheBoardItLost) {
     ASSERT_TRUE(presence.ready(t0 + 3s));
     // Back in its port, it lists first again.
     EXPECT_EQ(told.back(), "morvel: USB-IO board at row 0 found; showing the current screen");
-    panel::Display display(panel::default_geometry, presence, panel::PanelBus(presence.row()));
-    display.write(0, 0, "came back");
-    ASSERT_TRUE(display.flush());
-    EXPECT_TRUE(hid.written(other).empty());
-    const auto hold = hid.hold();
-    EXPECT_EQ(boards.back()->panel().line_text(0), "came back       ");
+    expect_writes_reach_only_the_board_back(presence, other);
+}
+
+// A board without a serial number is known by the USB interface it hangs from, which stays
+// with its port: taken back when it comes back there on another node, another board never.
+TEST_F(BoardPresenceTest, KnowsABoardWithoutASerialNumberByItsPort) {
+    const int first = plug(false);
+    const int other = plug(false);
+    board_list::Boards listed;
+    board_list::find_in_one_walk(listed);
+    ASSERT_EQ(listed.rows, 2);
+    const std::string usb = "devices/pci0000:00/0000:00:14.0/usb1/";
+    EXPECT_EQ(listed.listed_row(0)->identity_text(), "port " + usb + "1-1/1-1:1.0");
+    EXPECT_EQ(listed.listed_row(1)->identity_text(), "port " + usb + "1-2/1-2:1.0");
+
+    BoardPresence presence(0, remember, {board_list::find_in_one_walk});
+    ASSERT_TRUE(presence.start(t0));
+    hid.unplug(first);
+    presence.lose("a test");
+    EXPECT_FALSE(presence.ready(t0 + 1s));
+    boards.push_back(std::make_shared<sim::UsbIoBoard>());
+    const int back = hid.plug_back(first, {.has_serial = false, .endpoint = boards.back()});
+    ASSERT_TRUE(presence.ready(t0 + 2s));
+    board_list::find_in_one_walk(listed);
+    EXPECT_EQ(listed.listed_row(0)->path_text(), mocked::MockedHid::node_path(back));
+    EXPECT_EQ(listed.listed_row(0)->identity_text(), "port " + usb + "1-1/1-1:1.0");
+    expect_writes_reach_only_the_board_back(presence, other);
 }
 
 // The boards with every one at a path that cannot carry a lock (no such node).

@@ -60,13 +60,15 @@ std::string device_record(int id, int place, const Device& device) {
     record += "A: dev=" + std::to_string(hidraw_major) + ":" + number + "\n\n";
     record += "P: " + hid + "\nE: SUBSYSTEM=hid\n";
     record += "E: HID_ID=0003:0000" + vid + ":0000" + pid + "\n";
-    const std::string serial = "mock" + std::to_string(first_minor + place);
+    const std::string serial = device.has_serial ? "mock" + std::to_string(first_minor + place) : "";
+    // The kernel gives HID_UNIQ empty for a device without one.
     record += "E: HID_NAME=Mocked " + vid + ":" + pid + "\nE: HID_UNIQ=" + serial + "\n";
     record += "H: report_descriptor=" + hex(MockedHid::report_descriptor(device)) + "\n\n";
     record += "P: " + interface + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\nA: bInterfaceNumber=00\n\n";
     record += "P: " + usb + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\n";
     record += "A: idVendor=" + vid + "\nA: idProduct=" + pid + "\n";
-    record += "A: manufacturer=Mock\nA: product=Mocked HID device\nA: serial=" + serial + "\n\n";
+    record += "A: manufacturer=Mock\nA: product=Mocked HID device\n";
+    record += device.has_serial ? "A: serial=" + serial + "\n\n" : "\n";
     return record;
 }
 

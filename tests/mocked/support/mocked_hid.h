@@ -40,6 +40,7 @@ struct Device {
     std::optional<std::uint8_t> report_id;
     std::optional<std::vector<std::uint8_t>> descriptor;  // replaces the one made of the above
     bool opens = true;  // false: listed, but its node is gone
+    bool has_serial = true;  // false: no serial number, as HID device nor as USB device
     // Listed with its node, which this user may not open (as without the udev rule). Root
     // opens it all the same, and it then works as any other.
     bool refused = false;
