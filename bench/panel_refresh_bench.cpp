@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "find_again_link.h"
 #include "library_reset.h"
 #include "null_platform.h"
 #include "flush_plan.h"
@@ -27,11 +28,6 @@ namespace {
 
 using panel::Display;
 using panel::Geometry;
-
-class NoReconnect final : public panel::BoardLink {
-public:
-    bool reconnect(panel::PanelBus&) override { return uio_find(0, 0, 0, 0) == 0; }
-};
 
 // A scenario: the frames, one per tick, drawn into a display's wanted frame.
 struct Scenario {
@@ -226,7 +222,7 @@ void morvel_lcd_clock(const Display& frame, Shown& shown) {
 using Send = void (*)(const Display&, Shown&);
 
 void plain_strategy(benchmark::State& state, const Scenario& scenario, Send send) {
-    NoReconnect link;
+    test_support::FindAgainLink link;
     std::uint64_t refreshes = 0;
     for (auto _ : state) {
         Shown shown;
@@ -244,7 +240,7 @@ void plain_strategy(benchmark::State& state, const Scenario& scenario, Send send
 }
 
 void layer_minimum(benchmark::State& state, const Scenario& scenario) {
-    NoReconnect link;
+    test_support::FindAgainLink link;
     std::uint64_t refreshes = 0;
     for (auto _ : state) {
         panel::PanelBus bus(0);
@@ -345,7 +341,7 @@ void plan_only(benchmark::State& state, const HardFrame& frame) {
 // C++ side of the Python package's write_string benchmark (bench/python_write_string.py
 // makes the same calls through morvel.Panel over the same do-nothing platform).
 void one_changed_character(benchmark::State& state) {
-    NoReconnect link;
+    test_support::FindAgainLink link;
     Display display({16, 2}, link, panel::PanelBus(0));
     fresh_board(display.bus());
     display.flush();

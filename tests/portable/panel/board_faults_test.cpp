@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "case_names.h"
+#include "find_again_link.h"
 #include "fresh_library.h"
 #include "panel_display.h"
 #include "simulated_bus.h"
@@ -20,15 +21,6 @@ namespace {
 
 using namespace morvel;
 using Reports = std::vector<std::vector<std::uint8_t>>;
-
-class FindAgain final : public panel::BoardLink {
-public:
-    bool reconnect(panel::PanelBus&) override {
-        ++calls;
-        return uio_find(0, 0, 0, 0) == 0;
-    }
-    int calls = 0;
-};
 
 sim::SimulatedBus& hid() {
     return sim::SimulatedBus::instance();
@@ -61,7 +53,7 @@ protected:
 
     std::shared_ptr<sim::UsbIoBoard> board_ = std::make_shared<sim::UsbIoBoard>();
     int id_ = -1;
-    FindAgain link_;
+    test_support::FindAgainLink link_;
     panel::Display display_{panel::default_geometry, link_, panel::PanelBus(0)};
 };
 

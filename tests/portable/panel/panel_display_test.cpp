@@ -12,6 +12,7 @@
 
 #include "case_names.h"
 #include "cheapest_flush.h"
+#include "find_again_link.h"
 #include "flush_plan.h"
 #include "fresh_library.h"
 #include "panel_display.h"
@@ -47,15 +48,6 @@ Report byte(int value) {
 }
 
 // Finds the board again through the library, as every caller of the display does.
-class LibraryLink final : public panel::BoardLink {
-public:
-    bool reconnect(panel::PanelBus&) override {
-        ++calls;
-        return uio_find(0, 0, 0, 0) == 0;
-    }
-    int calls = 0;
-};
-
 class PanelDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -108,7 +100,7 @@ protected:
     int board_id_ = -1;
     std::size_t seen_ = 0;
     std::size_t waits_seen_ = 0;
-    LibraryLink link_;
+    test_support::FindAgainLink link_;
 };
 
 // A 16x2 frame the tests change a little: both lines full.

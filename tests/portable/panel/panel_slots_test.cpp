@@ -14,6 +14,7 @@
 #include "big_digits.h"
 #include "case_names.h"
 #include "character_rom.h"
+#include "find_again_link.h"
 #include "fresh_library.h"
 #include "panel_display.h"
 #include "panel_driver.h"
@@ -26,11 +27,6 @@ namespace {
 using namespace morvel;
 using panel::GlyphRows;
 using panel::Icon;
-
-class LibraryLink final : public panel::BoardLink {
-public:
-    bool reconnect(panel::PanelBus&) override { return uio_find(0, 0, 0, 0) == 0; }
-};
 
 class PanelSlots : public ::testing::Test {
 protected:
@@ -51,7 +47,7 @@ protected:
     }
 
     std::shared_ptr<sim::UsbIoBoard> board_ = std::make_shared<sim::UsbIoBoard>();
-    LibraryLink link_;
+    test_support::FindAgainLink link_;
     panel::Display display_{{20, 2}, link_, panel::PanelBus(0)};
 };
 
@@ -205,7 +201,7 @@ protected:
     }
 
     std::shared_ptr<sim::UsbIoBoard> board_ = std::make_shared<sim::UsbIoBoard>();
-    LibraryLink link_;
+    test_support::FindAgainLink link_;
     panel::Display display_{GetParam().geometry, link_, panel::PanelBus(0)};
 };
 

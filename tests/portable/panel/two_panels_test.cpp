@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "find_again_link.h"
 #include "fresh_library.h"
 #include "panel_display.h"
 #include "simulated_bus.h"
@@ -18,11 +19,6 @@ namespace {
 
 using namespace morvel;
 using Reports = std::vector<std::vector<std::uint8_t>>;
-
-class FindAgain final : public panel::BoardLink {
-public:
-    bool reconnect(panel::PanelBus&) override { return uio_find(0, 0, 0, 0) == 0; }
-};
 
 // A frame and where the cursor stands after it (off when the column is -1).
 struct Frame {
@@ -51,7 +47,7 @@ Reports alone(const std::vector<Frame>& frames) {
     test_support::load_library_afresh();
     const int id = plug(std::make_shared<sim::UsbIoBoard>());
     EXPECT_EQ(uio_find(0, 0, 0, 0), 0);
-    FindAgain link;
+    test_support::FindAgainLink link;
     panel::Display display(panel::default_geometry, link, panel::PanelBus(0));
     for (const Frame& frame : frames) {
         draw(display, frame);
@@ -75,7 +71,7 @@ TEST(TwoPanels, InterleavedFlushesReachOnlyTheirOwnBoard) {
     const int id_b = plug(board_b);
     ASSERT_EQ(uio_find(0, 0, 0, 0), 0);
     ASSERT_EQ(uio_getdevs(0, 0, 0, 0), -2);
-    FindAgain link;
+    test_support::FindAgainLink link;
     panel::Display a(panel::default_geometry, link, panel::PanelBus(0));
     panel::Display b(panel::default_geometry, link, panel::PanelBus(1));
 
