@@ -62,7 +62,12 @@ with_two_boards '
   feed=$!
   exec 3>"$2/feed.in"
   printf "held\nby feed\n" >&3
-  sleep 3
+  # The feed holds the board once its frame is on the panel; a Wine program can take
+  # seconds to start on a loaded machine.
+  for _ in $(seq 600); do
+    [ "$(sed -n 1p "$2/panel")" = "line0: held            " ] && break
+    sleep 0.1
+  done
   # Neither run may hold the feed'"'"'s input open.
   "${lcd[@]}" --board 1 --wait 0 show refused >"$2/refused.out" 2>"$2/refused.err" 3>&-
   echo $? >"$2/refused.status"
