@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -90,7 +88,7 @@ public:
         const int out = ::open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         std::vector<std::string> argv{MORVEL_LCD};
         argv.insert(argv.end(), args.begin(), args.end());
-        pid_ = mocked::start_program(argv, {.input = from, .output = out, .error = err});
+        program_ = mocked::StartedProgram(argv, {.input = from, .output = out, .error = err});
         const int start_error = errno;
         ::close(input[0]);
         if (from != input[0]) {
@@ -98,7 +96,7 @@ public:
         }
         ::close(out);
         ::close(err);
-        if (pid_ < 0) {
+        if (!program_.started()) {
             ::close(input[1]);
             throw std::runtime_error(std::string("cannot start " MORVEL_LCD ": ") + std::strerror(start_error));
         }
@@ -106,10 +104,7 @@ public:
     }
     ~LcdRun() {
         close_input();
-        if (pid_ > 0 && !finished_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
+        program_.kill();
         std::filesystem::remove(out_path_);
         std::filesystem::remove(err_path_);
     }
@@ -133,13 +128,7 @@ public:
     // The exit code, the input closed first.
     int finish() {
         close_input();
-        if (!finished_) {
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-            code_ = mocked::exit_code(status);
-            finished_ = true;
-        }
-        return code_;
+        return program_.finish();
     }
     std::string out() const { return read_file(out_path_); }
     std::string err() const { return read_file(err_path_); }
@@ -153,7 +142,7 @@ public:
             return false;
         }
         for (const auto& entry :
-             std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+             std::filesystem::directory_iterator("/proc/" + std::to_string(program_.pid()) + "/fd", error)) {
             if (std::filesystem::read_symlink(entry.path(), error) == served_by) {
                 return true;
             }
@@ -162,10 +151,8 @@ public:
     }
 
 private:
-    pid_t pid_ = -1;
+    mocked::StartedProgram program_;
     int input_ = -1;
-    bool finished_ = false;
-    int code_ = -1;
     std::string out_path_;
     std::string err_path_;
 };

@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -105,17 +103,13 @@ LcddServer::LcddServer(std::string folder, const ServerOptions& options) : folde
     const int out = fresh_output(folder_ + "/stdout");
     const int err = fresh_output(folder_ + "/stderr");
     // A file is block-buffered and no signal flushes it: the frames need line buffering.
-    pid_ = mocked::start_program({"stdbuf", "-oL", server, "-c", config, "-f"}, {.output = out, .error = err});
+    program_ = mocked::StartedProgram({"stdbuf", "-oL", server, "-c", config, "-f"}, {.output = out, .error = err});
     const int error = errno;
     ::close(out);
     ::close(err);
-    if (pid_ < 0) {
+    if (!program_.started()) {
         throw std::runtime_error("cannot start " + server + ": " + std::strerror(error));
     }
-}
-
-LcddServer::~LcddServer() {
-    stop();
 }
 
 std::string LcddServer::output() const {
@@ -127,27 +121,11 @@ std::string LcddServer::log() const {
 }
 
 std::optional<int> LcddServer::exit_status(std::chrono::milliseconds wait) {
-    if (!status_) {
-        int status = 0;
-        if (eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, wait)) {
-            status_ = mocked::exit_code(status);
-        }
-    }
-    return status_;
+    return program_.exit_status(wait);
 }
 
 int LcddServer::stop() {
-    if (status_ || pid_ <= 0) {
-        return status_.value_or(-1);
-    }
-    ::kill(pid_, SIGTERM);
-    if (!exit_status(std::chrono::seconds(5))) {
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        status_ = mocked::exit_code(status);
-    }
-    return *status_;
+    return program_.end();
 }
 
 Child::Child(const std::vector<std::string>& argv, const std::string& output_file, bool input) {
@@ -156,14 +134,14 @@ Child::Child(const std::vector<std::string>& argv, const std::string& output_fil
         throw std::runtime_error("pipe failed");
     }
     const int out = fresh_output(output_file);
-    pid_ = mocked::start_program(argv, {.input = input ? pipe_ends[0] : mocked::null_device, .output = out, .error = out});
+    program_ = mocked::StartedProgram(argv, {.input = input ? pipe_ends[0] : mocked::null_device, .output = out, .error = out});
     const int error = errno;
     ::close(out);
     if (input) {
         ::close(pipe_ends[0]);
         input_ = pipe_ends[1];
     }
-    if (pid_ < 0) {
+    if (!program_.started()) {
         close_input();
         throw std::runtime_error("cannot start " + argv.front() + ": " + std::strerror(error));
     }
@@ -183,25 +161,12 @@ void Child::close_input() {
 }
 
 std::optional<int> Child::exit_status(std::chrono::milliseconds wait) {
-    if (!status_) {
-        int status = 0;
-        if (eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, wait)) {
-            status_ = mocked::exit_code(status);
-        }
-    }
-    return status_;
+    return program_.exit_status(wait);
 }
 
+// The input goes first, the program (ended, if still running) after.
 Child::~Child() {
     close_input();
-    if (status_) {
-        return;
-    }
-    ::kill(pid_, SIGTERM);
-    if (!exit_status(std::chrono::seconds(5))) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
 }
 
 }  // namespace lcdd_test

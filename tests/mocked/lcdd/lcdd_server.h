@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "started_program.h"
+
 namespace lcdd_test {
 
 struct ServerOptions {
@@ -28,12 +30,11 @@ public:
     // Writes folder/LCDd.conf and starts LCDd; its standard output (the text driver's
     // frames, line-buffered) goes to folder/stdout, its log to folder/stderr.
     LcddServer(std::string folder, const ServerOptions& options);
-    ~LcddServer();
     LcddServer(const LcddServer&) = delete;
     LcddServer& operator=(const LcddServer&) = delete;
 
     int port() const { return port_; }
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return program_.pid(); }
     std::string output() const;
     std::string log() const;
 
@@ -45,8 +46,7 @@ public:
 private:
     std::string folder_;
     int port_ = 0;
-    pid_t pid_ = -1;
-    std::optional<int> status_;
+    mocked::StartedProgram program_;
 };
 
 // A program of the test's, ended by its process id when the object goes.
@@ -65,9 +65,8 @@ public:
     std::optional<int> exit_status(std::chrono::milliseconds wait);
 
 private:
-    pid_t pid_ = -1;
+    mocked::StartedProgram program_;
     int input_ = -1;
-    std::optional<int> status_;
 };
 
 // Where the unpacked lcdproc lives (scripts/setup-lcdd).

@@ -3,7 +3,6 @@
 //
 // COMMAND runs with the mocked devices (it inherits umockdev's preload) and its own output.
 // Tests compare the files: for instance morvel-lcd show, clock, and the Python example.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -252,32 +251,28 @@ const char* parse(int argc, char** argv, Options& options) {
     return "no command";
 }
 
-// The command in a process of its own, or -1 when it cannot be run (said on standard
-// error, as a shell says it).
-pid_t start(char** command) {
+// The command in a process of its own; not started() when it cannot be run (said on
+// standard error, as a shell says it).
+mocked::StartedProgram start(char** command) {
     std::vector<std::string> argv;
     for (char** argument = command; *argument != nullptr; ++argument) {
         argv.emplace_back(*argument);
     }
-    const pid_t child = mocked::start_program(argv);
-    if (child < 0) {
+    mocked::StartedProgram child(argv);
+    if (!child.started()) {
         std::fprintf(stderr, "mocked-board: %s: %s\n", command[0], std::strerror(errno));
     }
     return child;
 }
 
-// The command's exit status once it ended, as a shell gives it; without waiting for the
-// end unless told to.
-std::optional<int> ended(pid_t child, bool wait_for_it) {
-    int status = 0;
-    const pid_t waited = ::waitpid(child, &status, wait_for_it ? 0 : WNOHANG);
-    if (waited == 0) {
-        return std::nullopt;
-    }
-    if (waited != child) {
+// The command's exit status once it ended, as a shell gives it (2 when it cannot be
+// waited for); without waiting for the end unless told to.
+std::optional<int> ended(mocked::StartedProgram& child, bool wait_for_it) {
+    const std::optional<int> code = wait_for_it ? child.finish() : child.exit_status(std::chrono::milliseconds(0));
+    if (code == -1) {
         return 2;
     }
-    return mocked::exit_code(status);
+    return code;
 }
 
 std::string trace_line(const mocked::Bytes& report) {
@@ -414,8 +409,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    const pid_t child = start(options.command);
-    if (child < 0) {
+    mocked::StartedProgram child = start(options.command);
+    if (!child.started()) {
         return 127;
     }
     // The watched board's pull and re-plug, as the command runs.

@@ -1,11 +1,14 @@
 #include "started_program.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
+#include <utility>
 
 extern char** environ;
 
@@ -65,6 +68,79 @@ int exit_code(int wait_status) {
         return WEXITSTATUS(wait_status);
     }
     return 128 + (WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0);
+}
+
+StartedProgram::StartedProgram(const std::vector<std::string>& argv, const StandardStreams& streams)
+    : pid_(start_program(argv, streams)) {}
+
+StartedProgram::~StartedProgram() {
+    end();
+}
+
+StartedProgram::StartedProgram(StartedProgram&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), code_(std::exchange(other.code_, std::nullopt)) {}
+
+StartedProgram& StartedProgram::operator=(StartedProgram&& other) noexcept {
+    if (this != &other) {
+        end();
+        pid_ = std::exchange(other.pid_, -1);
+        code_ = std::exchange(other.code_, std::nullopt);
+    }
+    return *this;
+}
+
+bool StartedProgram::reaped(bool block) {
+    if (code_) {
+        return true;
+    }
+    if (pid_ <= 0) {
+        code_ = -1;
+        return true;
+    }
+    int status = 0;
+    pid_t waited = 0;
+    do {
+        waited = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
+    } while (waited < 0 && errno == EINTR);
+    if (waited == 0) {
+        return false;
+    }
+    code_ = waited == pid_ ? exit_code(status) : -1;
+    return true;
+}
+
+std::optional<int> StartedProgram::exit_status(std::chrono::milliseconds wait) {
+    const auto give_up = std::chrono::steady_clock::now() + wait;
+    while (!reaped(false)) {
+        if (std::chrono::steady_clock::now() >= give_up) {
+            return std::nullopt;
+        }
+        struct timespec pause {0, 1'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
+    return code_;
+}
+
+int StartedProgram::finish() {
+    reaped(true);
+    return *code_;
+}
+
+int StartedProgram::end(std::chrono::milliseconds grace) {
+    if (!reaped(false)) {
+        ::kill(pid_, SIGTERM);
+        if (!exit_status(grace)) {
+            kill();
+        }
+    }
+    return *code_;
+}
+
+int StartedProgram::kill() {
+    if (!reaped(false)) {
+        ::kill(pid_, SIGKILL);
+    }
+    return finish();
 }
 
 }  // namespace mocked

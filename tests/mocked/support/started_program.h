@@ -11,6 +11,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,5 +37,40 @@ pid_t start_program(const std::vector<std::string>& argv, const StandardStreams&
 
 // A status from waitpid as a shell gives it: the exit code, or 128 and the signal.
 int exit_code(int wait_status);
+
+// A started program's process, owned: waited for once, its exit code kept, and never left
+// behind as a zombie. When it goes still running, it is ended (see end()). Exit codes are
+// exit_code()'s; -1 when there is no process or it cannot be waited for.
+class StartedProgram {
+public:
+    StartedProgram() = default;
+    // start_program(); on failure started() is false and errno tells why.
+    explicit StartedProgram(const std::vector<std::string>& argv, const StandardStreams& streams = {});
+    ~StartedProgram();
+    StartedProgram(StartedProgram&& other) noexcept;
+    StartedProgram& operator=(StartedProgram&& other) noexcept;
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    // Its exit code once it has ended within the wait (looked at once more when the wait
+    // is over), else nothing.
+    std::optional<int> exit_status(std::chrono::milliseconds wait);
+    // Waits for it to end, however long that takes.
+    int finish();
+    // SIGTERM, the grace to end in, then kill().
+    int end(std::chrono::milliseconds grace = std::chrono::seconds(5));
+    // SIGKILL at once, and waits for it.
+    int kill();
+
+private:
+    // waitpid once: whether the process has ended (or cannot be waited for).
+    bool reaped(bool block);
+
+    pid_t pid_ = -1;
+    std::optional<int> code_;
+};
 
 }  // namespace mocked

@@ -23,21 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The program's exit code once it has ended within the wait; else it is killed and nothing.
-std::optional<int> ended_within(pid_t child, std::chrono::milliseconds wait) {
-    const auto end = std::chrono::steady_clock::now() + wait;
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) != child) {
-        if (std::chrono::steady_clock::now() > end) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, nullptr, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return mocked::exit_code(status);
-}
-
 std::string read_all(int descriptor) {
     std::string text;
     char buffer[256];
@@ -79,10 +64,10 @@ protected:
 // the error to pipes of their own, a stream from /dev/null reading nothing.
 TEST_F(StartedProgram, GetsItsStandardStreamsFromTheCaller) {
     Pipe input, output, error;
-    const pid_t child = mocked::start_program(
+    mocked::StartedProgram child(
         {"sh", "-c", "read line; echo \"out $line\"; echo \"err $line\" >&2; exit 3"},
         {.input = input.reader(), .output = output.writer(), .error = error.writer()});
-    ASSERT_GT(child, 0);
+    ASSERT_TRUE(child.started());
     input.close_reader();
     output.close_writer();
     error.close_writer();
@@ -90,15 +75,14 @@ TEST_F(StartedProgram, GetsItsStandardStreamsFromTheCaller) {
     input.close_writer();
     EXPECT_EQ(read_all(output.reader()), "out typed\n");
     EXPECT_EQ(read_all(error.reader()), "err typed\n");
-    EXPECT_EQ(ended_within(child, 10s), 3);
+    EXPECT_EQ(child.exit_status(10s), 3);
 
     Pipe nothing;
-    const pid_t reader = mocked::start_program({"sh", "-c", "wc -c"},
-                                               {.input = mocked::null_device, .output = nothing.writer()});
-    ASSERT_GT(reader, 0);
+    mocked::StartedProgram reader({"sh", "-c", "wc -c"}, {.input = mocked::null_device, .output = nothing.writer()});
+    ASSERT_TRUE(reader.started());
     nothing.close_writer();
     EXPECT_EQ(read_all(nothing.reader()), "0\n");
-    EXPECT_EQ(ended_within(reader, 10s), 0);
+    EXPECT_EQ(reader.exit_status(10s), 0);
 }
 
 TEST_F(StartedProgram, ThatCannotBeRunIsToldByErrno) {
@@ -108,6 +92,13 @@ TEST_F(StartedProgram, ThatCannotBeRunIsToldByErrno) {
     errno = 0;
     EXPECT_EQ(mocked::start_program({"true"}, {.input = -1}), -1);  // a failed open handed on
     EXPECT_EQ(errno, EBADF);
+    errno = 0;
+    mocked::StartedProgram missing({"/nonexistent/program"});
+    EXPECT_FALSE(missing.started());
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(missing.exit_status(0ms), -1);
+    EXPECT_EQ(missing.finish(), -1);
+    EXPECT_EQ(missing.end(), -1);
 }
 
 // Another thread opening and closing files all the while holds the preload's lock now and
@@ -124,10 +115,10 @@ TEST_F(StartedProgram, RunsWhileAnotherThreadOpensFiles) {
     });
     int run = 0;
     for (; run < 1000; ++run) {
-        const pid_t child = mocked::start_program(
+        mocked::StartedProgram child(
             {"true"}, {.input = mocked::null_device, .output = mocked::null_device, .error = mocked::null_device});
-        ASSERT_GT(child, 0);
-        const std::optional<int> code = ended_within(child, 5s);
+        ASSERT_TRUE(child.started());
+        const std::optional<int> code = child.exit_status(5s);
         if (code != 0) {
             ADD_FAILURE() << "run " << run << (code ? " ended with " + std::to_string(*code) : " never ended");
             break;
@@ -136,6 +127,93 @@ TEST_F(StartedProgram, RunsWhileAnotherThreadOpensFiles) {
     done = true;
     opener.join();
     EXPECT_EQ(run, 1000);
+}
+
+// Whether the process is gone for good: no longer a child of the test's, not even a zombie.
+bool reaped(pid_t pid) {
+    errno = 0;
+    return ::waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+// A shell that says "ready" on the pipe once it ignores SIGTERM, then sleeps.
+mocked::StartedProgram deaf_to_term(Pipe& told) {
+    mocked::StartedProgram program({"sh", "-c", "trap '' TERM; echo ready; exec sleep 30"},
+                                   {.input = mocked::null_device, .output = told.writer()});
+    told.close_writer();
+    char line[6] = {};
+    EXPECT_EQ(::read(told.reader(), line, sizeof line), 6);
+    return program;
+}
+
+// The exit code is waited for once and kept: every later question gets it again.
+TEST_F(StartedProgram, KeepsTheExitCodeOnceItHasEnded) {
+    Pipe input;
+    mocked::StartedProgram program({"sh", "-c", "read line; exit 7"}, {.input = input.reader()});
+    ASSERT_TRUE(program.started());
+    input.close_reader();
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(program.exit_status(50ms), std::nullopt);
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, 50ms);
+    input.close_writer();
+    EXPECT_EQ(program.exit_status(10s), 7);
+    EXPECT_TRUE(reaped(program.pid()));
+    EXPECT_EQ(program.exit_status(0ms), 7);
+    EXPECT_EQ(program.finish(), 7);
+    EXPECT_EQ(program.end(), 7);
+    EXPECT_EQ(program.kill(), 7);
+}
+
+TEST_F(StartedProgram, FinishWaitsForTheEnd) {
+    mocked::StartedProgram program({"sh", "-c", "sleep 0.2; exit 5"});
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.finish(), 5);
+    EXPECT_TRUE(reaped(program.pid()));
+}
+
+// end(): SIGTERM; one that ignores it gets SIGKILL once the grace is over. kill(): SIGKILL.
+TEST_F(StartedProgram, EndsWithTermThenKill) {
+    mocked::StartedProgram sleeper({"sleep", "30"});
+    ASSERT_TRUE(sleeper.started());
+    EXPECT_EQ(sleeper.end(), 128 + SIGTERM);
+    EXPECT_TRUE(reaped(sleeper.pid()));
+
+    Pipe told;
+    mocked::StartedProgram deaf = deaf_to_term(told);
+    ASSERT_TRUE(deaf.started());
+    const auto ended_at = std::chrono::steady_clock::now();
+    EXPECT_EQ(deaf.end(200ms), 128 + SIGKILL);
+    EXPECT_GE(std::chrono::steady_clock::now() - ended_at, 200ms);
+    EXPECT_TRUE(reaped(deaf.pid()));
+
+    mocked::StartedProgram killed({"sleep", "30"});
+    ASSERT_TRUE(killed.started());
+    EXPECT_EQ(killed.kill(), 128 + SIGKILL);
+    EXPECT_TRUE(reaped(killed.pid()));
+}
+
+// Whoever holds the process last ends it: the moved-from object lets it be, an object
+// given another program ends its own first, and one going out of scope ends its own.
+TEST_F(StartedProgram, TheLastOwnerEndsIt) {
+    pid_t first = -1;
+    pid_t second = -1;
+    {
+        mocked::StartedProgram from({"sleep", "30"});
+        ASSERT_TRUE(from.started());
+        first = from.pid();
+        mocked::StartedProgram owner(std::move(from));
+        EXPECT_FALSE(from.started());
+        EXPECT_EQ(owner.pid(), first);
+        { mocked::StartedProgram gone(std::move(from)); }
+        EXPECT_FALSE(reaped(first));
+
+        owner = mocked::StartedProgram({"sleep", "30"});
+        EXPECT_TRUE(reaped(first));
+        ASSERT_TRUE(owner.started());
+        second = owner.pid();
+        EXPECT_NE(second, first);
+        EXPECT_FALSE(reaped(second));
+    }
+    EXPECT_TRUE(reaped(second));
 }
 
 }  // namespace
