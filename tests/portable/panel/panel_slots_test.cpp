@@ -5,6 +5,7 @@
 // loads each of its shapes once and keeps it while the digits change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -206,17 +207,16 @@ protected:
 };
 
 TEST_P(BigClockSlots, EachShapeIsWrittenOnceWhileTheDigitsChange) {
-    constexpr int slot_rows = 8;
     std::array<std::uint8_t, sim::Hd44780::cgram_size> before = board_->panel().cgram();
-    std::array<int, 8> changes{};
+    std::array<int, panel::custom_slots> changes{};
     const int start = 11 * 3600 + 29 * 60 + 38;
     for (int at = start; at < start + 200; ++at) {
         draw_clock(at);
         ASSERT_TRUE(display_.flush());
         const std::array<std::uint8_t, sim::Hd44780::cgram_size>& now = board_->panel().cgram();
-        for (int slot = 0; slot < 8; ++slot) {
-            const auto first = static_cast<std::ptrdiff_t>(slot * slot_rows);
-            if (!std::equal(now.begin() + first, now.begin() + first + slot_rows, before.begin() + first)) {
+        for (int slot = 0; slot < panel::custom_slots; ++slot) {
+            const auto first = static_cast<std::ptrdiff_t>(slot * panel::glyph_rows);
+            if (!std::equal(now.begin() + first, now.begin() + first + panel::glyph_rows, before.begin() + first)) {
                 char time[16];
                 std::snprintf(time, sizeof time, "%02d:%02d:%02d", at / 3600, at / 60 % 60, at % 60);
                 ASSERT_LT(++changes[static_cast<std::size_t>(slot)], 2) << "slot " << slot << " written again at " << time;
