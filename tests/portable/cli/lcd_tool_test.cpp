@@ -12,6 +12,7 @@
 #include <functional>
 #include <thread>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -122,6 +123,38 @@ struct ToolRun {
     int code;
     std::string out;
     std::string err;
+};
+
+// The board lock on a node, held by another thread until the object goes: a Windows mutex
+// is its owner thread's again and again, so the test's own thread would take it anyway.
+class LockHeldElsewhere {
+public:
+    explicit LockHeldElsewhere(const std::string& node)
+        : holder_([this, node] {
+              board_lock::BoardLock lock;
+              taken_ = lock.acquire(node, 0) == board_lock::Taken::taken;
+              answered_ = true;
+              while (!done_) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          }) {
+        while (!answered_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~LockHeldElsewhere() {
+        done_ = true;
+        holder_.join();
+    }
+    LockHeldElsewhere(const LockHeldElsewhere&) = delete;
+    LockHeldElsewhere& operator=(const LockHeldElsewhere&) = delete;
+    bool taken() const { return taken_; }
+
+private:
+    std::atomic<bool> taken_{false};
+    std::atomic<bool> answered_{false};
+    std::atomic<bool> done_{false};
+    std::thread holder_;
 };
 
 // Passes reports on to a board until it has taken a number of them, then leaves the bus.
@@ -490,21 +523,12 @@ TEST_F(LcdTool, BoardInUseByAnotherProgram) {
     std::ofstream(node) << "node";
     listed_paths = {node};
     const int id = plug_board();
-    std::atomic<bool> holding{false};
-    std::atomic<bool> done{false};
-    std::thread other([&] {
-        board_lock::BoardLock lock;
-        holding = lock.acquire(node, 0) == board_lock::Taken::taken;
-        while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-    while (!holding) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ToolRun refused{};
+    {
+        const LockHeldElsewhere other(node);
+        ASSERT_TRUE(other.taken());
+        refused = run({"--wait", "0", "show", "x"});
     }
-    const ToolRun refused = run({"--wait", "0", "show", "x"});
-    done = true;
-    other.join();
     EXPECT_EQ(refused.code, lcd_tool::board_in_use);
     EXPECT_EQ(refused.err, "morvel-lcd: the board is in use by another program\n");
     EXPECT_TRUE(commands(id).empty());
@@ -1139,19 +1163,8 @@ TEST_F(LcdToolFeedTimed, WaitsForABoardThatIsNotThereYet) {
 TEST_F(LcdToolFeedTimed, WaitedForBoardInUseIsTold) {
     const std::string node = (std::filesystem::temp_directory_path() / "lcd-tool-waited-board-in-use").string();
     std::ofstream(node) << "node";
-    // Held from another thread: a Windows mutex is its owner thread's again and again.
-    std::atomic<bool> holding{false};
-    std::atomic<bool> done{false};
-    std::thread other([&] {
-        board_lock::BoardLock lock;
-        holding = lock.acquire(node, 0) == board_lock::Taken::taken;
-        while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-    while (!holding) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    std::optional<LockHeldElsewhere> other(std::in_place, node);
+    ASSERT_TRUE(other->taken());
     int looks = 0;
     on_sleep = [&] {
         if (++looks == 2) {
@@ -1160,8 +1173,7 @@ TEST_F(LcdToolFeedTimed, WaitedForBoardInUseIsTold) {
         }
     };
     const ToolRun result = run_timed({"--wait", "0", "feed"}, "a\n");
-    done = true;
-    other.join();
+    other.reset();
     std::filesystem::remove(node);
     EXPECT_EQ(result.code, lcd_tool::board_in_use);
     EXPECT_EQ(result.err,
