@@ -1005,6 +1005,20 @@ SlotHistory slot_history(const std::vector<Transfer>& transfers, std::size_t fro
     return history;
 }
 
+// LCDd flushes at most every 125 ms and a flush's reports follow each other within a few
+// milliseconds: the first transfer from `from` on that follows a longer pause begins a
+// flush, and there the panel shows a whole frame. A flush may set a cell to a slot before it
+// loads the slot's dots, so a count of the transfers taken during one is no frame.
+std::size_t next_flush_start(const std::vector<Transfer>& transfers, std::size_t from) {
+    constexpr auto pause = std::chrono::milliseconds(60);
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < transfers.size(); ++i) {
+        if (transfers[i].at - transfers[i - 1].at >= pause) {
+            return i;
+        }
+    }
+    return transfers.size();
+}
+
 // The clock's shapes are written once each, when a digit first needs them: the slots the
 // clock shows stay as they are while its digits change (and the colon comes and goes on
 // two lines), and a shape that comes later takes a slot of its own and keeps it.
@@ -1019,15 +1033,17 @@ TEST_P(LcddBigClock, KeepsItsCustomCharactersWhileTheDigitsChange) {
     const std::string first = read_big_clock(panel.frame(geometry));
     ::usleep(3'200'000);
     const std::vector<Transfer> transfers = panel.timed->transfers();
-    const SlotHistory history = slot_history(transfers, shown, geometry);
+    const std::size_t start = next_flush_start(transfers, shown);
+    ASSERT_LT(start, transfers.size()) << "no flush after the clock showed " << first;
+    const SlotHistory history = slot_history(transfers, start, geometry);
     for (int slot = 0; slot < panel::custom_slots; ++slot) {
         const auto at = static_cast<std::size_t>(slot);
         EXPECT_LE(history.changes[at], history.shown_at_start[at] ? 0 : 1)
-            << "slot " << slot << (history.shown_at_start[at] ? ", shown by the clock at " : ", not shown at ")
-            << first;
+            << "slot " << slot << (history.shown_at_start[at] ? ", shown by the clock" : ", not shown")
+            << " at the flush after " << first;
     }
     int data = 0;
-    for (std::size_t i = shown; i < transfers.size(); ++i) {
+    for (std::size_t i = start; i < transfers.size(); ++i) {
         data += transfers[i].data;
     }
     EXPECT_GT(data, 0) << "the clock did not change from " << first;
