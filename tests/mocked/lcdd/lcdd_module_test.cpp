@@ -928,6 +928,17 @@ struct BigClock {
         return {lcdd_home() + "/usr/bin/lcdproc", "-s", "127.0.0.1", "-p", std::to_string(server.port()), "-f", "K"};
     }
 
+    // Whether lcdproc still runs, what it said and how LCDd's log ends: for a clock that
+    // never came.
+    std::string what_they_did() {
+        const std::optional<int> ended = lcdproc.exit_status(0ms);
+        const std::string log = server.log();
+        constexpr std::size_t log_end = 3000;
+        return "lcdproc " + (ended ? "ended with " + std::to_string(*ended) : std::string("still runs")) +
+               "; its output:\n" + lcdproc.output() + "\nLCDd's log ends:\n" +
+               log.substr(log.size() > log_end ? log.size() - log_end : 0);
+    }
+
     LcddServer server;
     Child lcdproc;
 };
@@ -935,7 +946,7 @@ struct BigClock {
 TEST_P(LcddBigClock, DigitsReadOffTheDotsAreTheTimeLcdprocSent) {
     const panel::Geometry geometry = GetParam();
     MockedBoard board;
-    const BigClock clock(folder_for_test(), geometry);
+    BigClock clock(folder_for_test(), geometry);
     std::string shown;
     std::vector<std::string> sent;
     EXPECT_TRUE(eventually([&] {
@@ -958,7 +969,7 @@ TEST_P(LcddBigClock, DigitsReadOffTheDotsAreTheTimeLcdprocSent) {
             lines += frame.line(line) + "\n";
         }
         return lines;
-    }();
+    }() << clock.what_they_did();
 }
 
 // The panel's custom characters replayed from the transfers it took: how many times each
@@ -1025,10 +1036,11 @@ std::size_t next_flush_start(const std::vector<Transfer>& transfers, std::size_t
 TEST_P(LcddBigClock, KeepsItsCustomCharactersWhileTheDigitsChange) {
     const panel::Geometry geometry = GetParam();
     TimedPanel panel;
-    const BigClock clock(folder_for_test(), geometry);
+    BigClock clock(folder_for_test(), geometry);
     ASSERT_TRUE(eventually([&] { return read_big_clock(panel.frame(geometry)).find('?') == std::string::npos &&
                                         !read_big_clock(panel.frame(geometry)).empty(); },
-                           20s));
+                           20s))
+        << "read \"" << read_big_clock(panel.frame(geometry)) << "\"; " << clock.what_they_did();
     const std::size_t shown = panel.timed->transfers().size();
     const std::string first = read_big_clock(panel.frame(geometry));
     ::usleep(3'200'000);

@@ -6,10 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -18,20 +20,41 @@
 namespace lcdd_test {
 namespace {
 
-// A port the system just handed out and took back: free unless another test takes it in
-// the moment between; LCDd then fails to start and the test says so.
-int free_port() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+bool can_bind(int port) {
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) {
+        return false;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (probe < 0 || ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw std::runtime_error("no free port");
-    }
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool bound = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(probe);
-    return ntohs(address.sin_port);
+    return bound;
+}
+
+// A port for LCDd, free when looked at, drawn below the system's ephemeral range: a port
+// the system hands out for a bind to port 0 may be given to another program's outgoing
+// connection (a test's client, lcdproc) before LCDd binds it, and LCDd then ends with
+// "cannot bind to port ... Address already in use". Two tests drawing the same port at
+// the same moment is the one chance left.
+int free_port() {
+    int ephemeral_low = 32768;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> ephemeral_low;
+    constexpr int lowest = 10000;
+    if (ephemeral_low <= lowest + 1000) {
+        throw std::runtime_error("the ephemeral port range starts too low for the LCDd tests");
+    }
+    std::mt19937 pick(std::random_device{}());
+    std::uniform_int_distribution<int> ports(lowest, ephemeral_low - 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int port = ports(pick);
+        if (can_bind(port)) {
+            return port;
+        }
+    }
+    throw std::runtime_error("no free port");
 }
 
 std::string current_user() {
@@ -128,7 +151,8 @@ int LcddServer::stop() {
     return program_.end();
 }
 
-Child::Child(const std::vector<std::string>& argv, const std::string& output_file, bool input) {
+Child::Child(const std::vector<std::string>& argv, const std::string& output_file, bool input)
+    : output_file_(output_file) {
     int pipe_ends[2] = {-1, -1};
     if (input && ::pipe2(pipe_ends, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -162,6 +186,10 @@ void Child::close_input() {
 
 std::optional<int> Child::exit_status(std::chrono::milliseconds wait) {
     return program_.exit_status(wait);
+}
+
+std::string Child::output() const {
+    return read_file(output_file_);
 }
 
 // The input goes first, the program (ended, if still running) after.

@@ -63,10 +63,13 @@ public:
     void close_input();
     // Its exit status once it has ended within the wait, else nothing.
     std::optional<int> exit_status(std::chrono::milliseconds wait);
+    // What it has written to output_file so far.
+    std::string output() const;
 
 private:
     mocked::StartedProgram program_;
     int input_ = -1;
+    std::string output_file_;
 };
 
 // Where the unpacked lcdproc lives (scripts/setup-lcdd).

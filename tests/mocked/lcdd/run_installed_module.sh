@@ -5,7 +5,21 @@
 set -eu
 lcdd=$1 modules=$2 work=$3
 mkdir -p "$work"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+# A free port below the ephemeral range, where no outgoing connection takes it first.
+port=$(python3 - <<'PICK'
+import random, socket
+low = int(open("/proc/sys/net/ipv4/ip_local_port_range").read().split()[0])
+for _ in range(100):
+    port = random.randrange(10000, low)
+    with socket.socket() as s:
+        try:
+            s.bind(("127.0.0.1", port))
+        except OSError:
+            continue
+    print(port)
+    break
+PICK
+)
 {
   printf '[server]\nDriverPath=%s/\nDriver=morvel\nBind=127.0.0.1\nPort=%s\n' "$modules" "$port"
   printf 'ReportToSyslog=no\nReportLevel=5\nServerScreen=no\nForeground=yes\nUser=%s\n' "$(id -un)"
