@@ -1140,7 +1140,7 @@ ClientBytes named(ClientBytes bytes, const char* name, std::optional<std::string
 
 INSTANTIATE_TEST_SUITE_P(Maps, LcddCharMap,
                          testing::Values(latin1_text, panel_codes, named(panel_codes, "None", "none")),
-                         [](const testing::TestParamInfo<ClientBytes>& info) { return std::string(info.param.name); });
+                         test_support::case_name);
 
 // The panel's start, as the controller saw it: the waits after each of the three wake-ups
 // and after the clear are DelayMult times their nominal 6, 3 and 2 ms, or longer.
@@ -1269,7 +1269,7 @@ TEST_P(LcddRefresh, RewritesTheWholePanelEachPeriodAndNothingBetween) {
 INSTANTIATE_TEST_SUITE_P(Periods, LcddRefresh,
                          testing::Values(RefreshCase{"EveryTwoSeconds", "2", 2000},
                                          RefreshCase{"Off", "0", 0}, RefreshCase{"Unset", std::nullopt, 0}),
-                         [](const testing::TestParamInfo<RefreshCase>& info) { return std::string(info.param.name); });
+                         test_support::case_name);
 
 // Two boards in one LCDd: the module loaded for two sections, the second by File=, each
 // with its own Board= row and size; both panels show the frame.

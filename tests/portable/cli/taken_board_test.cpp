@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "taken_board.h"
 
 using namespace morvel;
@@ -93,6 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"RowOnlyIsTheBoardInThatRow", 1, "", Take{{2, {}}, 1}, {2, {}}, 1},
         RowCase{"RowOnlyPastTheBoards", 1, "", Take{{2, {}}, 1}, {1, {}}, -1},
         RowCase{"RowOnlyOnceTheListingMatches", 1, "", Take{{2, {}}, 1}, {2, {b, a}}, 1}),
-    [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 }  // namespace
